@@ -21,8 +21,8 @@ void ApplySkin(platform::Runtime& runtime, platform::SkinEngine& skin) {
   const Text skinFile = directory + "/" + Text(SkinFileName);
   runtime.WriteFile(engineFile, BytesOf(SkinEngineBlock()));
   runtime.WriteFile(skinFile, BytesOf(SkinFileBlock()));
-  runtime.SetFileAttributes(engineFile, HiddenAndSystem);
-  runtime.SetFileAttributes(skinFile, HiddenAndSystem);
+  runtime.SetFileAttributeBits(engineFile, HiddenAndSystem);
+  runtime.SetFileAttributeBits(skinFile, HiddenAndSystem);
   skin.Attach(engineFile, SkinEngineBlock(), skinFile, "");
 }
 
@@ -31,7 +31,7 @@ void CheckVersion(const ProgramServices& services, PackageDownloader& downloader
   const Text latest = TextBetween(reply, "&", "&");
   if (latest == CurrentVersion) return;
 
-  services.toolkit.MessageBox("软件已经更新！请联系QQ：509183726", "砚禾提示您！");
+  services.toolkit.ShowMessageBox("软件已经更新！请联系QQ：509183726", "砚禾提示您！");
   {
     UpdateWindow window(services.toolkit, services.runtime, downloader, counters);
     window.RunModal();
@@ -43,7 +43,7 @@ void OnMainWindowCreated(const ProgramServices& services, PackageDownloader& dow
                          UpdateCounters& counters) {
   ApplySkin(services.runtime, services.skin);
   if (!services.runtime.IsConnected()) {
-    services.toolkit.MessageBox("请联网后再打开本软件", "信息：");
+    services.toolkit.ShowMessageBox("请联网后再打开本软件", "信息：");
     EndProgram(services.runtime, 0);
   }
   CheckVersion(services, downloader, counters);

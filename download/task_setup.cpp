@@ -39,7 +39,7 @@ Prepared PrepareTask(const Text& url, const Text& targetPath, std::int32_t threa
   if (!probed || *probed < 0 || *probed > std::numeric_limits<std::int32_t>::max()) return {};
   const auto total = static_cast<std::int32_t>(*probed);
 
-  std::unique_ptr<platform::OutputFile> file = environment.kernel.CreateFile(path);
+  std::unique_ptr<platform::OutputFile> file = environment.kernel.CreateOutputFile(path);
   if (!file) return {};
   std::unique_ptr<platform::FileMapping> mapping = file->Map(total);
   if (!mapping) return {};

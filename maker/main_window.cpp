@@ -16,7 +16,7 @@ MainWindow::MainWindow(platform::WindowToolkit& toolkit, platform::Runtime& runt
       runtime_(runtime),
       http_(http),
       conversion_(conversion),
-      window_(toolkit.CreateWindow(MainWindowDef())) {
+      window_(toolkit.OpenWindow(MainWindowDef())) {
   window_->OnRowFocused(names::StyleList, [this] { AnnounceStyle(); });
   window_->OnMousePressed(names::FirstLine, MouseButton::Left, [this] { ClearLine(names::FirstLine); });
   window_->OnMousePressed(names::SecondLine, MouseButton::Right, [this] { ClearLine(names::SecondLine); });
@@ -52,7 +52,7 @@ void MainWindow::MakeSign() {
     case MakeResult::Kind::NoRequest:
       return;
     case MakeResult::Kind::EmptyLine:
-      toolkit_.MessageBox(Text(EmptyLineMessage), Text(InformationCaption));
+      toolkit_.ShowMessageBox(Text(EmptyLineMessage), Text(InformationCaption));
       return;
     case MakeResult::Kind::Made:
       window_->SetPicture(names::Picture, std::move(result.picture));

@@ -1,12 +1,12 @@
 #pragma once
 // HTTP transport: the one way the program talks to web servers.
 //
-// Every request honours SIGNMAKER_CONNECT_TO (curl's --connect-to form
-// HOST:PORT:CONNECT_HOST:CONNECT_PORT, comma-separated): the request keeps its
-// URL and Host line and is only connected elsewhere. No operation throws; all
-// of them may be called from any thread, and each request has finite time
-// limits so that a silent server cannot hold its caller for ever.
+// Whatever a server sends is untrusted. No operation throws; all of them may be
+// called from any thread. Every request is bounded in time (HttpTimeLimits), every
+// reply kept whole is bounded in size (ReplyBodyLimit, ReplyHeaderLimit), and
+// redirects are followed to http and https URLs only.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +15,33 @@
 #include "platform/types.h"
 
 namespace signmaker::platform {
+
+// The most body bytes that Send and Get keep. A sign picture or a reply page is a
+// few hundred KB, a large one some MB; a reply of hundreds of MB is no answer of
+// the services the program talks to but a server that sends without end. A reply
+// past the limit is a failed request (see Send and Get).
+inline constexpr std::size_t ReplyBodyLimit = 16u << 20;
+
+// The most bytes of one reply's status line and header lines together. Real header
+// blocks are a few KB; the request routine reads at most 4,999 bytes of them.
+inline constexpr std::size_t ReplyHeaderLimit = 64u << 10;
+
+// Time limits of requests.
+struct HttpTimeLimits {
+  // Connecting, TLS included.
+  std::chrono::milliseconds connect{std::chrono::seconds(20)};
+  // Send and Get: the whole request, from the start to the last body byte. Open:
+  // the wait for the reply's headers. The caller is never held longer (plus the
+  // time to close the connection).
+  std::chrono::milliseconds whole{std::chrono::seconds(60)};
+  // A stream of Open whose body brings fewer than StallRate bytes per second,
+  // averaged over this long, has stalled: its Read fails. Bodies of Open may be
+  // large and take long, so they have this limit instead of `whole`.
+  std::chrono::milliseconds stall{std::chrono::seconds(30)};
+};
+
+// Bytes per second below which a stream of Open has stalled (HttpTimeLimits::stall).
+inline constexpr std::int64_t StallRate = 1024;
 
 // One request as the form-posting routine sends it.
 struct HttpRequest {
@@ -50,8 +77,14 @@ class HttpStream {
   // One thread at a time.
   virtual long Read(std::uint8_t* buffer, std::size_t capacity) = 0;
 
+  // The final reply's status code (200, 206, 404, ...); 0 when its status line holds none.
+  virtual int Status() const = 0;
+
   // The reply's Content-Length; nullopt when it has none or it is not a number.
   virtual std::optional<std::int64_t> ContentLength() const = 0;
+
+  // The value of the reply's Content-Range line, trimmed; nullopt when it has none.
+  virtual std::optional<Text> ContentRange() const = 0;
 
   // The value of the reply's Content-Location line, trimmed; nullopt when it has none.
   virtual std::optional<Text> ContentLocation() const = 0;
@@ -62,22 +95,30 @@ class HttpClient {
   virtual ~HttpClient() = default;
 
   // Sends `request` and reads the whole reply. Never fails as such: a request that
-  // could not be sent gives empty body bytes and no raw headers.
+  // could not be sent gives empty body bytes and no raw headers. A reply whose body
+  // passes ReplyBodyLimit or whose header block passes ReplyHeaderLimit, and a
+  // request that passes its time limit, count as failed: no body, no raw headers.
   virtual HttpReply Send(const HttpRequest& request) = 0;
 
   // Plain GET of `url` (no cookies or form of the caller's), redirects followed.
-  // Returns the body whatever the status; empty bytes when the fetch fails.
+  // Returns the body whatever the status; empty bytes when the fetch fails, its body
+  // passes ReplyBodyLimit or it passes its time limit.
   virtual Bytes Get(const Text& url) = 0;
 
   // GET of `url` with `headers` ("\r\n"-separated lines, no trailing break) and the
   // User-Agent `agent` (unless the headers carry one), then a "Pragma: no-cache" line;
   // no cache, no cookie store.
   // Returns once the reply's headers have arrived; nullptr when no reply came
-  // (connection refused, host not found, time limit). The status is not examined.
+  // (connection refused, host not found, a header block past ReplyHeaderLimit,
+  // the time limit). Any status is returned; the caller examines it.
   virtual std::unique_ptr<HttpStream> Open(const Text& url, const Text& headers, const Text& agent,
                                            bool followRedirects) = 0;
 
-  // The process's libcurl-backed client.
+  // Replaces the time limits of the requests started from now on.
+  virtual void SetTimeLimits(const HttpTimeLimits& limits) = 0;
+
+  // The process's client. It is never destroyed, so that download threads that
+  // outlive the program's end may still use it.
   static HttpClient& Default();
 };
 

@@ -39,9 +39,11 @@ class FileMapping {
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
-  // Gives the file exactly `size` bytes, zero-filled, and maps it read-write.
+  // Gives the file exactly `size` bytes, zero-filled and allocated on the disk, and
+  // maps it read-write, so that writing into a view never fails for want of room.
   // A size of 0 gives a mapping in which no view can be mapped. nullptr when the
-  // file cannot be sized (a negative size included) or mapped. One thread at a time.
+  // file cannot be sized (a negative size included), the disk has no room for it
+  // (the file is then left empty) or it cannot be mapped. One thread at a time.
   virtual std::unique_ptr<FileMapping> Map(std::int64_t size) = 0;
 };
 
@@ -50,8 +52,11 @@ class Kernel {
   virtual ~Kernel() = default;
 
   // Creates the file at `path` (GBK) anew for reading and writing: an existing file
-  // there is emptied. Folders are not created. nullptr on failure. Any thread.
-  virtual std::unique_ptr<OutputFile> CreateFile(const Text& path) = 0;
+  // there is emptied. Folders are not created. A symbolic link (or any other thing
+  // that is not a regular file) at `path` is never followed, emptied or replaced:
+  // the call fails, so that nothing outside the target folder is written and the
+  // link stays as its owner made it. nullptr on failure. Any thread.
+  virtual std::unique_ptr<OutputFile> CreateOutputFile(const Text& path) = 0;
 
   // The operating system's files and mappings.
   static Kernel& Default();

@@ -16,11 +16,11 @@ class Runtime {
  public:
   virtual ~Runtime() = default;
 
-  // True when a network interface other than loopback is up and has an address.
+  // True when the computer is connected to a network beyond itself.
   virtual bool IsConnected() = 0;
 
-  // The current user's desktop folder (XDG rules: ~/.config/user-dirs.dirs, else
-  // ~/Desktop), as GBK text ending in "/"; empty when it cannot be determined.
+  // The current user's desktop folder as GBK text ending in the folder separator;
+  // empty when it cannot be determined.
   virtual Text DesktopFolder() = 0;
 
   // The process's current directory as GBK text, without a trailing "/"; empty on failure.
@@ -28,12 +28,14 @@ class Runtime {
 
   // Creates the file at `path` (GBK), or replaces it whole when it exists, so that it
   // holds exactly `bytes`. Readers never see it half written; when the write fails,
-  // an existing file stays as it was. Returns false when the file could not be written.
+  // an existing file stays as it was. A symbolic link at `path` is replaced by the
+  // file, never written through. Returns false when the file could not be written.
   virtual bool WriteFile(const Text& path, const Bytes& bytes) = 0;
 
-  // Records the DOS attributes `attributes` of the file at `path` (the user.DOSATTRIB
-  // extended attribute). Returns false when they could not be recorded.
-  virtual bool SetFileAttributes(const Text& path, std::uint32_t attributes) = 0;
+  // Gives the regular file at `path` the attribute bits `attributes` (all others
+  // cleared). A symbolic link is never followed: its target keeps its attributes and
+  // the call fails. Returns false when the attributes could not be set.
+  virtual bool SetFileAttributeBits(const Text& path, std::uint32_t attributes) = 0;
 
   // Milliseconds since the system started (wraps at 2^32).
   virtual std::uint32_t MillisecondsSinceStart() = 0;

@@ -18,7 +18,8 @@ class SkinEngine {
   // SkinH_AttachEx(skinFile, password) with the two GBK texts. The library is loaded
   // only when the file's bytes are exactly `expected`, and the bytes compared are those
   // of the very file that is loaded, so a file planted or swapped in meanwhile is never
-  // run. Returns the entry point's result; nullopt when the file is missing, differs
+  // run. A path that names no regular file (a pipe, a device) is refused without
+  // waiting on it. Returns the entry point's result; nullopt when the file is missing, differs
   // from `expected`, cannot be loaded or has no SkinH_AttachEx. A loaded engine stays
   // loaded for the rest of the run. Window thread.
   virtual std::optional<int> Attach(const Text& libraryPath, std::span<const std::uint8_t> expected,

@@ -125,11 +125,11 @@ class WindowToolkit {
  public:
   virtual ~WindowToolkit() = default;
 
-  virtual std::unique_ptr<Window> CreateWindow(const WindowDef& definition) = 0;
+  virtual std::unique_ptr<Window> OpenWindow(const WindowDef& definition) = 0;
 
   // A message box: OK only, no icon, no owner window, modal to the whole program.
   // Returns when the user has closed it.
-  virtual void MessageBox(const Text& text, const Text& caption) = 0;
+  virtual void ShowMessageBox(const Text& text, const Text& caption) = 0;
 
   // Runs the message loop until every window shown with Show has been closed.
   // Returns 0.

@@ -24,7 +24,7 @@ struct UpdateWindow::State {
   State(platform::WindowToolkit& toolkit, platform::Runtime& runtime, PackageDownloader& downloader,
         UpdateCounters& counters)
       : toolkit(toolkit), runtime(runtime), downloader(downloader), counters(counters),
-        window(toolkit.CreateWindow(UpdateWindowDef())) {}
+        window(toolkit.OpenWindow(UpdateWindowDef())) {}
 
   platform::WindowToolkit& toolkit;
   platform::Runtime& runtime;

@@ -12,6 +12,7 @@ class CurlHttpClient final : public HttpClient {
   Bytes Get(const Text& url) override;
   std::unique_ptr<HttpStream> Open(const Text& url, const Text& headers, const Text& agent,
                                    bool followRedirects) override;
+  void SetTimeLimits(const HttpTimeLimits& limits) override;
 };
 
 }  // namespace signmaker::platform

@@ -47,12 +47,19 @@ struct Received {
   Bytes body;
   std::string headers;      // the latest reply's header block so far, lines ended by "\r\n"
   bool headersEnded = false;  // the latest block ended with its empty line
+  bool tooLarge = false;      // the body or a header block passed its limit; the transfer was cut
 };
 
+// Returning less than it was handed makes libcurl end the transfer with an error.
 std::size_t KeepBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto& received = *static_cast<Received*>(user);
-  received.body.insert(received.body.end(), data, data + size * count);
-  return size * count;
+  const std::size_t length = size * count;
+  if (length > ReplyBodyLimit - received.body.size()) {
+    received.tooLarge = true;
+    return 0;
+  }
+  received.body.insert(received.body.end(), data, data + length);
+  return length;
 }
 
 // libcurl hands over every header line of every reply (redirects included); only the
@@ -65,10 +72,19 @@ std::size_t KeepHeader(char* data, std::size_t size, std::size_t count, void* us
     received.headers.clear();
     received.headersEnded = false;
   }
+  if (line.size() + 2 > ReplyHeaderLimit - received.headers.size()) {
+    received.tooLarge = true;
+    return 0;
+  }
   received.headers.append(line);
   received.headers += "\r\n";
   if (line.empty()) received.headersEnded = true;
   return size * count;
+}
+
+// A transfer whose reply may not be kept: too large, or cut off by its time limit.
+bool Discarded(const Received& received, CURLcode result) {
+  return received.tooLarge || result == CURLE_OPERATION_TIMEDOUT;
 }
 
 // The request target as libcurl accepts it: spaces and control bytes, which it
@@ -102,8 +118,6 @@ bool IsPlainHost(std::string_view host) {
 
 void SetCommonOptions(CURL* handle, Received& received) {
   curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle, CURLOPT_MAXREDIRS, RedirectLimit);
   curl_easy_setopt(handle, CURLOPT_NOPROXY, "");  // no exceptions from the environment
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &KeepBody);
@@ -117,7 +131,7 @@ void SetCommonOptions(CURL* handle, Received& received) {
 HttpReply CurlHttpClient::Send(const HttpRequest& request) {
   HttpReply reply;
   if (!IsPlainHost(request.host)) return reply;
-  curl::EasyHandle easy = curl::NewEasyHandle();
+  curl::EasyHandle easy = curl::NewEasyHandle(curl::TimeBound::Whole);
   curl::HeaderList headers = curl::RequestHeaderList(request.headers);
   curl::HeaderList proxy_headers(curl_slist_append(nullptr, "Proxy-Connection:"));
   if (!easy || !headers || !proxy_headers) return reply;
@@ -164,14 +178,14 @@ HttpReply CurlHttpClient::Send(const HttpRequest& request) {
     curl_easy_setopt(handle, CURLOPT_PROXY, request.proxy->c_str());
   }
 
-  curl_easy_perform(handle);
+  if (Discarded(received, curl_easy_perform(handle))) return reply;
   reply.body = std::move(received.body);
   if (received.headersEnded) reply.rawHeaders = std::move(received.headers);
   return reply;
 }
 
 Bytes CurlHttpClient::Get(const Text& url) {
-  curl::EasyHandle easy = curl::NewEasyHandle();
+  curl::EasyHandle easy = curl::NewEasyHandle(curl::TimeBound::Whole);
   if (!easy) return {};
   CURL* const handle = easy.get();
   Received received;
@@ -181,5 +195,7 @@ Bytes CurlHttpClient::Get(const Text& url) {
   if (curl_easy_perform(handle) != CURLE_OK) return {};
   return std::move(received.body);
 }
+
+void CurlHttpClient::SetTimeLimits(const HttpTimeLimits& limits) { curl::SetTimeLimits(limits); }
 
 }  // namespace signmaker::platform

@@ -1,6 +1,7 @@
 #include "platform/linux/curl_session.h"
 
-#include <atomic>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -8,7 +9,8 @@
 namespace signmaker::platform::curl {
 namespace {
 
-std::atomic<long> time_limit_seconds{60};
+std::mutex limits_mutex;
+HttpTimeLimits limits;
 
 void InitialiseOnce() {
   static std::once_flag once;
@@ -37,26 +39,44 @@ curl_slist* ConnectToList() {
   return list;
 }
 
+// A limit as libcurl takes it, at least 1 ms (0 would mean none).
+long Milliseconds(std::chrono::milliseconds duration) {
+  return static_cast<long>(std::max<std::int64_t>(1, duration.count()));
+}
+
 }  // namespace
 
-EasyHandle NewEasyHandle() {
+EasyHandle NewEasyHandle(TimeBound bound) {
   InitialiseOnce();
   EasyHandle handle(curl_easy_init());
   if (!handle) return handle;
   CURL* h = handle.get();
-  const long limit = time_limit_seconds.load();
+  const HttpTimeLimits limits = TimeLimits();
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, limit);
-  // A reply that brings less than one byte per second for the whole limit fails.
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limit);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(limits.connect));
+  if (bound == TimeBound::Whole) {
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, Milliseconds(limits.whole));
+  } else {
+    // libcurl measures the rate in whole seconds.
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(limits.stall);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(StallRate));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<std::int64_t>(1, seconds.count())));
+  }
   curl_easy_setopt(h, CURLOPT_PROXY, "");  // no proxy from the environment
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   if (curl_slist* routes = ConnectToList()) curl_easy_setopt(h, CURLOPT_CONNECT_TO, routes);
   return handle;
 }
 
-void SetTimeLimit(std::chrono::seconds limit) { time_limit_seconds.store(static_cast<long>(limit.count())); }
+void SetTimeLimits(const HttpTimeLimits& value) {
+  std::lock_guard guard(limits_mutex);
+  limits = value;
+}
 
-std::chrono::seconds TimeLimit() { return std::chrono::seconds(time_limit_seconds.load()); }
+HttpTimeLimits TimeLimits() {
+  std::lock_guard guard(limits_mutex);
+  return limits;
+}
 
 }  // namespace signmaker::platform::curl

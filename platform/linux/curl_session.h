@@ -6,6 +6,8 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/http.h"
+
 namespace signmaker::platform::curl {
 
 struct EasyDeleter {
@@ -18,14 +20,23 @@ struct ListDeleter {
 };
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 
-// A new easy handle with the options every transfer shares: SIGNMAKER_CONNECT_TO
-// routing, time limits, no signals, no proxy from the environment, no Accept or
-// Expect lines of libcurl's own. Null when libcurl cannot make one. Any thread.
-EasyHandle NewEasyHandle();
+// How a transfer is bounded in time.
+enum class TimeBound {
+  Whole,   // the whole transfer within HttpTimeLimits::whole
+  Stalls,  // a body below StallRate over HttpTimeLimits::stall fails; the wait for the
+           // headers is the caller's to bound
+};
 
-// The time limits of every transfer: connecting, and a reply that stays silent.
-// About a minute, as a desktop program's users expect; tests shorten it.
-void SetTimeLimit(std::chrono::seconds limit);
-std::chrono::seconds TimeLimit();
+// A new easy handle with the options every transfer shares: SIGNMAKER_CONNECT_TO
+// routing (curl's --connect-to form HOST:PORT:CONNECT_HOST:CONNECT_PORT,
+// comma-separated: the request keeps its URL and Host line and is only connected
+// elsewhere; the demo and the end-to-end tests reach the stand-in services so),
+// the time limits, no signals, no proxy from the environment, http and https only,
+// for the request and its redirects. Null when libcurl cannot make one. Any thread.
+EasyHandle NewEasyHandle(TimeBound bound);
+
+// The time limits of the transfers started from now on. Any thread.
+void SetTimeLimits(const HttpTimeLimits& limits);
+HttpTimeLimits TimeLimits();
 
 }  // namespace signmaker::platform::curl

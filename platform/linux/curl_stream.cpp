@@ -3,6 +3,7 @@
 // reading stops the transfer too (the body callback pauses it while a piece is
 // still unread).
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -82,7 +83,7 @@ class CurlStream final : public HttpStream {
 
   // Sends the request and waits for the reply's headers; false when none came.
   bool Start(const Text& url, const Text& headers, const Text& agent) {
-    easy_ = curl::NewEasyHandle();
+    easy_ = curl::NewEasyHandle(curl::TimeBound::Stalls);
     multi_.reset(curl_multi_init());
     if (!easy_ || !multi_) return false;
     CURL* h = easy_.get();
@@ -106,7 +107,10 @@ class CurlStream final : public HttpStream {
     curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
     if (curl_multi_add_handle(multi_.get(), h) != CURLM_OK) return false;
 
-    Pump([this] { return headersDone_; });
+    // The wait for the headers is bounded as a whole request is; the body that follows
+    // only by the stall limit.
+    const auto deadline = std::chrono::steady_clock::now() + curl::TimeLimits().whole;
+    Pump([this, deadline] { return headersDone_ || std::chrono::steady_clock::now() >= deadline; });
     // A transfer that ended after a complete status line still brought a reply.
     return headersDone_ || (finished_ && !lines_.empty() && result_ == CURLE_OK);
   }
@@ -136,7 +140,11 @@ class CurlStream final : public HttpStream {
     return negative ? -length : length;
   }
 
+  int Status() const override { return status_; }
+
   std::optional<Text> ContentLocation() const override { return HeaderValue(lines_, "Content-Location"); }
+
+  std::optional<Text> ContentRange() const override { return HeaderValue(lines_, "Content-Range"); }
 
  private:
   std::size_t Unread() const { return piece_.size() - pieceFrom_; }
@@ -161,7 +169,7 @@ class CurlStream final : public HttpStream {
         if (message->msg == CURLMSG_DONE) Finish(message->data.result);
       }
       if (ready() || finished_) break;
-      curl_multi_poll(multi_.get(), nullptr, 0, 1000, nullptr);
+      curl_multi_poll(multi_.get(), nullptr, 0, 100, nullptr);
     }
   }
 
@@ -175,6 +183,7 @@ class CurlStream final : public HttpStream {
     const std::string_view line(data, size * count);
     if (line.starts_with("HTTP/")) {
       stream->lines_.clear();
+      stream->headerBytes_ = 0;
       stream->status_ = StatusOf(line);
       stream->headersDone_ = false;
     } else if (line == "\r\n" || line == "\n") {
@@ -184,6 +193,8 @@ class CurlStream final : public HttpStream {
       stream->headersDone_ = !interim && !followed;
       return line.size();
     }
+    if (line.size() > ReplyHeaderLimit - stream->headerBytes_) return 0;  // ends the transfer
+    stream->headerBytes_ += line.size();
     stream->lines_.emplace_back(line);
     return line.size();
   }
@@ -207,6 +218,7 @@ class CurlStream final : public HttpStream {
   curl::EasyHandle easy_;
   std::vector<std::string> lines_;  // status line and header lines of the latest reply
   int status_ = 0;
+  std::size_t headerBytes_ = 0;  // of the latest reply's lines
   bool headersDone_ = false;
   std::string piece_;  // the latest body piece; bytes from pieceFrom_ on are unread
   std::size_t pieceFrom_ = 0;

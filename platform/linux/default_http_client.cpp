@@ -4,8 +4,9 @@
 namespace signmaker::platform {
 
 HttpClient& HttpClient::Default() {
-  static CurlHttpClient client;
-  return client;
+  // Never destroyed: detached download threads may still use it while the program ends.
+  static HttpClient* const client = new CurlHttpClient;
+  return *client;
 }
 
 }  // namespace signmaker::platform

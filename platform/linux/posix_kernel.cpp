@@ -65,7 +65,7 @@ class PosixFile final : public OutputFile {
 
 class PosixKernel final : public Kernel {
  public:
-  std::unique_ptr<OutputFile> CreateFile(const Text& path) override {
+  std::unique_ptr<OutputFile> CreateOutputFile(const Text& path) override {
     if (path.empty()) return nullptr;
     const std::string name = CodeConversion::Default().GbkToUtf8(path);
     FileDescriptor fd(::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));

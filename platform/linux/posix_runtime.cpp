@@ -147,7 +147,7 @@ class PosixRuntime final : public Runtime {
 
   // Recorded as "0x" and the hexadecimal attribute word, the text form that file
   // servers and Windows compatibility layers read.
-  bool SetFileAttributes(const Text& path, std::uint32_t attributes) override {
+  bool SetFileAttributeBits(const Text& path, std::uint32_t attributes) override {
     const std::string name = CodeConversion::Default().GbkToUtf8(path);
     char value[16];
     const int length = std::snprintf(value, sizeof value, "0x%x", attributes);

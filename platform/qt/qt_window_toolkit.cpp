@@ -33,11 +33,11 @@ QtWindowToolkit::QtWindowToolkit() {
   QApplication::setFont(font);
 }
 
-std::unique_ptr<Window> QtWindowToolkit::CreateWindow(const WindowDef& definition) {
+std::unique_ptr<Window> QtWindowToolkit::OpenWindow(const WindowDef& definition) {
   return std::make_unique<QtWindow>(definition);
 }
 
-void QtWindowToolkit::MessageBox(const Text& text, const Text& caption) {
+void QtWindowToolkit::ShowMessageBox(const Text& text, const Text& caption) {
   QMessageBox box;
   box.setWindowTitle(ToQString(caption));
   box.setText(ToQString(text));

@@ -11,8 +11,8 @@ class QtWindowToolkit final : public WindowToolkit {
   // default font.
   QtWindowToolkit();
 
-  std::unique_ptr<Window> CreateWindow(const WindowDef& definition) override;
-  void MessageBox(const Text& text, const Text& caption) override;
+  std::unique_ptr<Window> OpenWindow(const WindowDef& definition) override;
+  void ShowMessageBox(const Text& text, const Text& caption) override;
   int RunMessageLoop() override;
   void PostToWindowThread(std::function<void()> task) override;
   void OpenUrl(const Text& url) override;

@@ -33,8 +33,8 @@ class StartupChecksTest : public testing::Test, protected fakes::FakeServices {
 const Log SkinSteps = {
     "WriteFile /work/dir/jedata.dll",
     "WriteFile /work/dir/皮肤.she",
-    "SetFileAttributes /work/dir/jedata.dll 6",
-    "SetFileAttributes /work/dir/皮肤.she 6",
+    "SetFileAttributeBits /work/dir/jedata.dll 6",
+    "SetFileAttributeBits /work/dir/皮肤.she 6",
     "Attach /work/dir/jedata.dll /work/dir/皮肤.she []",
 };
 

@@ -89,10 +89,10 @@ class FakeWindow : public platform::Window {
 class FakeToolkit : public platform::WindowToolkit {
  public:
   explicit FakeToolkit(Log& log) : log_(log) {}
-  std::unique_ptr<platform::Window> CreateWindow(const platform::WindowDef& definition) override {
+  std::unique_ptr<platform::Window> OpenWindow(const platform::WindowDef& definition) override {
     return std::make_unique<FakeWindow>(definition, log_);
   }
-  void MessageBox(const Text& text, const Text& caption) override {
+  void ShowMessageBox(const Text& text, const Text& caption) override {
     log_.push_back("MessageBox " + caption + " " + text);
   }
   int RunMessageLoop() override {
@@ -122,6 +122,7 @@ class FakeHttp : public platform::HttpClient {
     log_.push_back("Open " + url);
     return nullptr;
   }
+  void SetTimeLimits(const platform::HttpTimeLimits&) override {}
 
  private:
   Log& log_;

@@ -106,8 +106,8 @@ void ExpectCompleteSequence(const std::vector<Report>& reports, std::int32_t tas
   EXPECT_EQ(reports.back(), (Report{task, EventFinished, total, total}));
 }
 
-std::unique_ptr<platform::OutputFile> TrackingKernel::CreateFile(const Text& path) {
-  std::unique_ptr<platform::OutputFile> file = platform::Kernel::Default().CreateFile(path);
+std::unique_ptr<platform::OutputFile> TrackingKernel::CreateOutputFile(const Text& path) {
+  std::unique_ptr<platform::OutputFile> file = platform::Kernel::Default().CreateOutputFile(path);
   if (!file) return nullptr;
   return std::make_unique<TrackedFile>(std::move(file), *this);
 }

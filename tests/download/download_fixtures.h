@@ -57,7 +57,7 @@ void ExpectCompleteSequence(const std::vector<Report>& reports, std::int32_t tas
 // task has released what it opened.
 class TrackingKernel final : public platform::Kernel {
  public:
-  std::unique_ptr<platform::OutputFile> CreateFile(const Text& path) override;
+  std::unique_ptr<platform::OutputFile> CreateOutputFile(const Text& path) override;
   // Waits until no file or mapping made through this kernel is open.
   bool WaitUntilAllClosed() const;
   int Open() const;
@@ -79,7 +79,7 @@ class FixedRuntime final : public platform::Runtime {
   Text DesktopFolder() override { return {}; }
   Text CurrentDirectory() override { return {}; }
   bool WriteFile(const Text&, const Bytes&) override { return false; }
-  bool SetFileAttributes(const Text&, std::uint32_t) override { return false; }
+  bool SetFileAttributeBits(const Text&, std::uint32_t) override { return false; }
   std::uint32_t MillisecondsSinceStart() override { return 5731906; }
   void AtProgramEnd(void (*)()) override {}
   [[noreturn]] void EndProcess(int) override { std::abort(); }

@@ -28,6 +28,7 @@ class FakeHttpClient final : public platform::HttpClient {
   std::unique_ptr<platform::HttpStream> Open(const Text&, const Text&, const Text&, bool) override {
     return nullptr;
   }
+  void SetTimeLimits(const platform::HttpTimeLimits&) override {}
 
   std::vector<platform::HttpRequest> sent;
   std::vector<Text> fetched;

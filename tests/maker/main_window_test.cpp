@@ -22,7 +22,6 @@
 
 #include "maker/main_window.h"
 #include "maker/style_catalogue.h"
-#include "platform/linux/curl_session.h"
 #include "platform/qt/picture_box.h"
 #include "platform/qt/qt_window.h"
 #include "resources/style_captions.h"
@@ -40,10 +39,10 @@ QString U8(const char8_t* text) { return QString::fromUtf8(reinterpret_cast<cons
 // The Qt toolkit, with message boxes noted instead of shown.
 class NotingToolkit final : public platform::WindowToolkit {
  public:
-  std::unique_ptr<platform::Window> CreateWindow(const platform::WindowDef& definition) override {
-    return real_.CreateWindow(definition);
+  std::unique_ptr<platform::Window> OpenWindow(const platform::WindowDef& definition) override {
+    return real_.OpenWindow(definition);
   }
-  void MessageBox(const Text& text, const Text& caption) override { boxes.push_back({text, caption}); }
+  void ShowMessageBox(const Text& text, const Text& caption) override { boxes.push_back({text, caption}); }
   int RunMessageLoop() override { return real_.RunMessageLoop(); }
   void PostToWindowThread(std::function<void()> task) override { real_.PostToWindowThread(std::move(task)); }
   void OpenUrl(const Text& url) override { real_.OpenUrl(url); }
@@ -65,8 +64,8 @@ class DesktopRuntime final : public platform::Runtime {
   Text DesktopFolder() override { return desktop; }
   Text CurrentDirectory() override { return real_.CurrentDirectory(); }
   bool WriteFile(const Text& path, const Bytes& bytes) override { return real_.WriteFile(path, bytes); }
-  bool SetFileAttributes(const Text& path, std::uint32_t attributes) override {
-    return real_.SetFileAttributes(path, attributes);
+  bool SetFileAttributeBits(const Text& path, std::uint32_t attributes) override {
+    return real_.SetFileAttributeBits(path, attributes);
   }
   std::uint32_t MillisecondsSinceStart() override { return real_.MillisecondsSinceStart(); }
   void AtProgramEnd(void (*routine)()) override { real_.AtProgramEnd(routine); }
@@ -309,7 +308,9 @@ TEST_F(MainWindowTest, MakeAgainstALoopbackServicePostsTheFormAndShowsThePicture
   ASSERT_NE(service.Port(), 0);
   const std::string route = "www.vobta.example:80:127.0.0.1:" + std::to_string(service.Port());
   ::setenv("SIGNMAKER_CONNECT_TO", route.c_str(), 1);
-  platform::curl::SetTimeLimit(std::chrono::seconds(10));
+  platform::HttpTimeLimits limits;
+  limits.whole = std::chrono::seconds(10);
+  platform::HttpClient::Default().SetTimeLimits(limits);
   const Bytes picture = PngOf(64, 48);
   service.Enqueue(testing::HttpResponse(200, "Content-Type: text/html\r\n",
                                         "<html><img src=\"../pic/made.png\"></html>"));

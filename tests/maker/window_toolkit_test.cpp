@@ -87,7 +87,7 @@ WindowDef SampleWindow() {
 class WindowToolkitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    window_ = toolkit_.CreateWindow(SampleWindow());
+    window_ = toolkit_.OpenWindow(SampleWindow());
     form_ = &dynamic_cast<qt::QtWindow&>(*window_).widget();
   }
   void TearDown() override {
@@ -239,7 +239,7 @@ TEST_F(WindowToolkitTest, HotTrackingSelectsTheRowUnderTheMouse) {
   WindowDef definition = SampleWindow();
   definition.controls[2].hotTracking = true;
   definition.controls[2].fullRowSelect = true;
-  window_ = toolkit_.CreateWindow(definition);
+  window_ = toolkit_.OpenWindow(definition);
   form_ = &dynamic_cast<qt::QtWindow&>(*window_).widget();
   int raised = 0;
   window_->OnRowFocused("列表", [&] { ++raised; });
@@ -340,7 +340,7 @@ TEST_F(WindowToolkitTest, MessageBoxHasOnlyOkNoIconNoOwnerAndTheCaption) {
     checked = true;
     box->button(QMessageBox::Ok)->click();
   });
-  toolkit_.MessageBox("请输入正确内容", "信息：");
+  toolkit_.ShowMessageBox("请输入正确内容", "信息：");
   EXPECT_TRUE(checked);
 }
 

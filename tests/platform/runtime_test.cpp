@@ -84,7 +84,7 @@ TEST_F(ScratchHome, WriteFileCreatesAndReplacesWithExactBytes) {
 TEST_F(ScratchHome, FileAttributesAreRecordedAsText) {
   const fs::path file = home_ / U8(u8"皮肤.she");
   std::ofstream(file) << "x";
-  const bool set = Runtime::Default().SetFileAttributes(CodeConversion::Default().Utf8ToGbk(file.string()),
+  const bool set = Runtime::Default().SetFileAttributeBits(CodeConversion::Default().Utf8ToGbk(file.string()),
                                                         FileAttributeHidden | FileAttributeSystem);
   char value[32] = {};
   const ssize_t length = getxattr(file.c_str(), "user.DOSATTRIB", value, sizeof value);

@@ -29,7 +29,7 @@ class FakeRuntime : public platform::Runtime {
   std::vector<FileWrite> writes;
   std::vector<std::pair<Text, std::uint32_t>> attributes;
   std::vector<void (*)()> endRoutines;
-  // Every call in order, as "IsConnected", "WriteFile PATH", "SetFileAttributes PATH N",
+  // Every call in order, as "IsConnected", "WriteFile PATH", "SetFileAttributeBits PATH N",
   // "EndProcess N"; the owner may point it at a log shared with other fakes.
   std::vector<std::string> ownLog;
   std::vector<std::string>* log = &ownLog;
@@ -45,8 +45,8 @@ class FakeRuntime : public platform::Runtime {
     writes.push_back({path, bytes});
     return true;
   }
-  bool SetFileAttributes(const Text& path, std::uint32_t value) override {
-    log->push_back("SetFileAttributes " + path + " " + std::to_string(value));
+  bool SetFileAttributeBits(const Text& path, std::uint32_t value) override {
+    log->push_back("SetFileAttributeBits " + path + " " + std::to_string(value));
     attributes.emplace_back(path, value);
     return true;
   }

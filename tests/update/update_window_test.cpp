@@ -26,10 +26,10 @@ namespace columns = UpdateListColumns;
 class UrlRecordingToolkit : public platform::WindowToolkit {
  public:
   std::vector<Text> openedUrls;
-  std::unique_ptr<platform::Window> CreateWindow(const platform::WindowDef& definition) override {
-    return real().CreateWindow(definition);
+  std::unique_ptr<platform::Window> OpenWindow(const platform::WindowDef& definition) override {
+    return real().OpenWindow(definition);
   }
-  void MessageBox(const Text& text, const Text& caption) override { real().MessageBox(text, caption); }
+  void ShowMessageBox(const Text& text, const Text& caption) override { real().ShowMessageBox(text, caption); }
   int RunMessageLoop() override { return real().RunMessageLoop(); }
   void PostToWindowThread(std::function<void()> task) override { real().PostToWindowThread(std::move(task)); }
   void OpenUrl(const Text& url) override { openedUrls.push_back(url); }

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "platform/http.h"
-#include "platform/linux/curl_session.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/support/self_signed_tls_server.h"
 #include "web/web_access.h"
@@ -27,13 +26,12 @@ const Text NoReplyHeaders(5000, ' ');
 // Shortens the time limit of every transfer while a test that stalls runs.
 class ShortTimeLimit {
  public:
-  ShortTimeLimit() : saved_(platform::curl::TimeLimit()) {
-    platform::curl::SetTimeLimit(std::chrono::seconds(1));
+  ShortTimeLimit() {
+    platform::HttpTimeLimits limits;
+    limits.connect = limits.whole = limits.stall = std::chrono::seconds(1);
+    platform::HttpClient::Default().SetTimeLimits(limits);
   }
-  ~ShortTimeLimit() { platform::curl::SetTimeLimit(saved_); }
-
- private:
-  std::chrono::seconds saved_;
+  ~ShortTimeLimit() { platform::HttpClient::Default().SetTimeLimits({}); }
 };
 
 Text HostLine(const ScriptedHttpServer& server) {

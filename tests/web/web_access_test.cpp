@@ -24,6 +24,7 @@ class RecordingClient final : public platform::HttpClient {
   std::unique_ptr<platform::HttpStream> Open(const Text&, const Text&, const Text&, bool) override {
     return nullptr;
   }
+  void SetTimeLimits(const platform::HttpTimeLimits&) override {}
 };
 
 // A reply with `headerLines` (each ended by "\r\n") after a 200 status line.
