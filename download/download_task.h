@@ -65,6 +65,9 @@ namespace detail {
 // that have not yet ended to their records; the state operations reach a task only
 // through it.
 struct TaskRegistry {
+  // Held by each report for as long as the callback runs, and by the release of the
+  // list, so that no report reaches the caller once the list has been released.
+  std::mutex reporting;
   std::mutex mutex;
   bool released = false;
   std::vector<TaskHandle> entries;

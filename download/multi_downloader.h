@@ -43,8 +43,9 @@ struct TaskRegistry;
 
 // The list of Download results in call order; the 1-based position of an entry is
 // its task number. Entries are never removed or changed. Safe to read from any
-// thread while Download appends; after the list has been released no download
-// thread touches it and their reports stop.
+// thread while Download appends. Releasing the list waits for a report in progress
+// to return, and no report comes after it; a callback must therefore never wait
+// for the thread that releases the list.
 class DownloadTaskList {
  public:
   DownloadTaskList();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "download/download_task.h"
+#include "download/range_reply.h"
 
 namespace signmaker {
 namespace {
@@ -69,7 +70,10 @@ void FetchRange(DownloadTask& task, std::int32_t range) {
   const Text headers = Text(DownloadHeaders) + "\r\nRange:bytes=" + std::to_string(start) + "-" +
                        std::to_string(requestEnd);
   const std::unique_ptr<platform::HttpStream> reply = task.http->Open(Text(task.urlCopy), headers, Text(), true);
-  if (!reply) return SetFailed(task);
+  if (!reply || !RangeReplyFits(reply->Status(), reply->ContentRange(), start, requestEnd, task.totalSize,
+                                task.rangeCount == 1)) {
+    return SetFailed(task);
+  }
 
   std::unique_ptr<PoolBuffer> buffer;
   try {

@@ -41,6 +41,8 @@ void TaskRegistry::Remove(TaskHandle handle) {
 DownloadTaskList::DownloadTaskList() : registry_(std::make_shared<detail::TaskRegistry>()) {}
 
 DownloadTaskList::~DownloadTaskList() {
+  // Waits for a report in progress to return; none starts afterwards.
+  std::lock_guard reporting(registry_->reporting);
   std::lock_guard guard(registry_->mutex);
   registry_->released = true;
   registry_->entries.clear();
@@ -63,6 +65,7 @@ std::int32_t DownloadTaskList::NumberOf(TaskHandle handle) const { return regist
 namespace signmaker {
 
 void ReportToCaller(DownloadTask& task, std::int32_t event, std::int32_t total, std::int32_t done) {
+  std::lock_guard reporting(task.registry->reporting);
   const std::int32_t number = task.registry->NumberOf(task.handle);
   if (number != 0 && task.progressCallback) task.progressCallback(number, event, total, done);
 }

@@ -8,6 +8,7 @@
 
 #include "download/download_task.h"
 #include "download/file_names.h"
+#include "download/range_reply.h"
 
 namespace signmaker {
 namespace {
@@ -21,10 +22,11 @@ struct Prepared {
   TaskHandle failure = SetUpFailed;
 };
 
-// The length the server gives `url`: 0 when it gives none; nullopt when no reply came.
+// The length the server gives `url`: 0 when it gives none; nullopt when no reply
+// came or the reply is no success (an error page's length is not the package's).
 std::optional<std::int64_t> ProbeSize(const Text& url, platform::HttpClient& http) {
   const std::unique_ptr<platform::HttpStream> reply = http.Open(url, Text(DownloadHeaders), Text(), true);
-  if (!reply) return std::nullopt;
+  if (!reply || !IsSuccessStatus(reply->Status())) return std::nullopt;
   return reply->ContentLength().value_or(0);
 }
 

@@ -42,7 +42,9 @@ class DlSkinEngine final : public SkinEngine {
   std::optional<int> Attach(const Text& libraryPath, std::span<const std::uint8_t> expected,
                             const Text& skinFile, const Text& password) override {
     const std::string path = CodeConversion::Default().GbkToUtf8(libraryPath);
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    // O_NONBLOCK: a pipe planted under the name must not hold the program; only a
+    // regular file is taken (HoldsExactly).
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.Get() < 0 || !HoldsExactly(file.Get(), expected)) return std::nullopt;
 
     // The loader opens the descriptor's own file, the one whose bytes were compared.

@@ -74,49 +74,65 @@ std::size_t SkipUtf16(std::string_view rest) {
   return 2;
 }
 
-// Runs `input` through a converter from `from` to `to`. Without a skip rule any
-// refused or cut-off sequence fails the whole conversion; with one, each refused
-// unit is replaced by `replacement` (bytes in `to`) and the conversion goes on.
-std::optional<std::string> Run(std::string_view input, std::string_view from, std::string_view to,
-                               SkipRule skip, std::string_view replacement) {
-  Converter converter(from, to);
-  if (!converter.valid()) return std::nullopt;
+// Appends `bytes` to `output`, a string of bytes or of UTF-16 units (iconv writes
+// whole units, so the count is then even).
+template <typename Output>
+void AppendBytes(Output& output, const char* bytes, std::size_t count) {
+  using Unit = typename Output::value_type;
+  const std::size_t at = output.size();
+  output.resize(at + count / sizeof(Unit));
+  std::memcpy(output.data() + at, bytes, count / sizeof(Unit) * sizeof(Unit));
+}
 
-  std::string output;
-  std::string chunk(4096, '\0');
+// Runs `input` through a converter from `from` to `to` into `output`, which has room
+// reserved for `reserve` units so that a large text is not copied as it grows.
+// Without a skip rule any refused or cut-off sequence fails the whole conversion;
+// with one, each refused unit is replaced by `replacement` (bytes in `to`) and the
+// conversion goes on. False on failure.
+template <typename Output>
+bool Run(std::string_view input, std::string_view from, std::string_view to, SkipRule skip,
+         std::string_view replacement, std::size_t reserve, Output& output) {
+  Converter converter(from, to);
+  if (!converter.valid()) return false;
+  output.reserve(reserve);
+  char chunk[4096];
   char* in = const_cast<char*>(input.data());
   std::size_t inLeft = input.size();
   while (inLeft > 0) {
-    char* out = chunk.data();
-    std::size_t outLeft = chunk.size();
+    char* out = chunk;
+    std::size_t outLeft = sizeof chunk;
     const std::size_t result = iconv(converter.get(), &in, &inLeft, &out, &outLeft);
     const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
-    output.append(chunk.data(), chunk.size() - outLeft);
+    AppendBytes(output, chunk, sizeof chunk - outLeft);
     if (error == 0 || error == E2BIG) continue;
-    if (skip == nullptr) return std::nullopt;
+    if (skip == nullptr) return false;
     // EILSEQ: an invalid or unwritable unit; EINVAL: a unit cut off at the end.
     const std::size_t count =
         error == EINVAL ? inLeft : std::min(inLeft, skip(std::string_view(in, inLeft)));
-    output.append(replacement);
+    AppendBytes(output, replacement.data(), replacement.size());
     in += count;
     inLeft -= count;
   }
   // Returns a stateful encoder to its initial state; nothing for the encodings used here.
-  char* out = chunk.data();
-  std::size_t outLeft = chunk.size();
+  char* out = chunk;
+  std::size_t outLeft = sizeof chunk;
   iconv(converter.get(), nullptr, nullptr, &out, &outLeft);
-  output.append(chunk.data(), chunk.size() - outLeft);
+  AppendBytes(output, chunk, sizeof chunk - outLeft);
+  return true;
+}
+
+// The bytes of UTF-16 units, without a copy.
+std::string_view Utf16Bytes(std::u16string_view units) {
+  return std::string_view(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+}
+
+// A conversion's result, or the empty value when it failed.
+template <typename Output>
+Output Converted(std::string_view input, std::string_view from, std::string_view to, SkipRule skip,
+                 std::string_view replacement, std::size_t reserve) {
+  Output output;
+  if (!Run(input, from, to, skip, replacement, reserve, output)) return Output();
   return output;
-}
-
-std::string Utf16Bytes(std::u16string_view units) {
-  return std::string(reinterpret_cast<const char*>(units.data()), units.size() * 2);
-}
-
-std::u16string Utf16Units(const std::string& bytes) {
-  std::u16string units(bytes.size() / 2, u'\0');
-  std::memcpy(units.data(), bytes.data(), units.size() * 2);
-  return units;
 }
 
 class IconvCodeConversion final : public CodeConversion {
@@ -124,25 +140,29 @@ class IconvCodeConversion final : public CodeConversion {
   std::optional<Bytes> Convert(const Bytes& bytes, std::string_view from,
                                std::string_view to) const override {
     const std::string_view input(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const auto output = Run(input, from, to, nullptr, {});
-    if (!output) return std::nullopt;
-    return BytesFromText(*output);
+    Bytes output;
+    if (!Run(input, from, to, nullptr, {}, bytes.size(), output)) return std::nullopt;
+    return output;
   }
 
+  // The room reserved is what the result needs at most (a GBK character is at most
+  // three bytes of UTF-8, one UTF-16 unit; a UTF-16 unit at most two bytes of GBK),
+  // so the result is never copied while it grows; pages it does not fill are never
+  // touched.
   std::string GbkToUtf8(std::string_view gbk) const override {
-    return Run(gbk, "GBK", "UTF-8", SkipGbk, "?").value_or(std::string());
+    return Converted<std::string>(gbk, "GBK", "UTF-8", SkipGbk, "?", gbk.size() * 3 / 2 + 4);
   }
 
   Text Utf8ToGbk(std::string_view utf8) const override {
-    return Run(utf8, "UTF-8", "GBK", SkipUtf8, "?").value_or(Text());
+    return Converted<Text>(utf8, "UTF-8", "GBK", SkipUtf8, "?", utf8.size());
   }
 
   std::u16string GbkToUtf16(std::string_view gbk) const override {
-    return Utf16Units(Run(gbk, "GBK", Utf16Native, SkipGbk, Utf16Bytes(u"?")).value_or(""));
+    return Converted<std::u16string>(gbk, "GBK", Utf16Native, SkipGbk, Utf16Bytes(u"?"), gbk.size());
   }
 
   Text Utf16ToGbk(std::u16string_view utf16) const override {
-    return Run(Utf16Bytes(utf16), Utf16Native, "GBK", SkipUtf16, "?").value_or(Text());
+    return Converted<Text>(Utf16Bytes(utf16), Utf16Native, "GBK", SkipUtf16, "?", utf16.size() * 2);
   }
 };
 

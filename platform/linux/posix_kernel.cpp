@@ -1,7 +1,8 @@
-// Files and mappings on POSIX: open + ftruncate for the file at its full length,
-// one mmap per view.
+// Files and mappings on POSIX: open + ftruncate + posix_fallocate for the file at
+// its full length, one mmap per view.
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
@@ -51,9 +52,16 @@ class PosixFile final : public OutputFile {
  public:
   explicit PosixFile(FileDescriptor fd) : fd_(std::move(fd)) {}
 
+  // A sparse file would take its room only as views are written into, and a write
+  // into a mapped page that finds the disk full ends the process (SIGBUS); so every
+  // block is allocated here, where a full disk is an ordinary failure.
   std::unique_ptr<FileMapping> Map(std::int64_t size) override {
     if (size < 0) return nullptr;
     if (::ftruncate(fd_.Get(), static_cast<off_t>(size)) != 0) return nullptr;
+    if (size > 0 && ::posix_fallocate(fd_.Get(), 0, static_cast<off_t>(size)) != 0) {
+      [[maybe_unused]] const int emptied = ::ftruncate(fd_.Get(), 0);
+      return nullptr;
+    }
     FileDescriptor own(::fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0));
     if (!own.Valid()) return nullptr;
     return std::make_unique<PosixMapping>(std::move(own), size);
@@ -68,8 +76,15 @@ class PosixKernel final : public Kernel {
   std::unique_ptr<OutputFile> CreateOutputFile(const Text& path) override {
     if (path.empty()) return nullptr;
     const std::string name = CodeConversion::Default().GbkToUtf8(path);
-    FileDescriptor fd(::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    // O_NOFOLLOW: a link in the file's place fails the open instead of leading the
+    // write elsewhere. O_NONBLOCK: a pipe in its place does not hold the caller; it
+    // is refused below, as is anything else that is no regular file. The file is
+    // emptied only once it is known to be one.
+    FileDescriptor fd(::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666));
     if (!fd.Valid()) return nullptr;
+    struct stat status {};
+    if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+    if (::ftruncate(fd.Get(), 0) != 0) return nullptr;
     return std::make_unique<PosixFile>(std::move(fd));
   }
 };

@@ -1,5 +1,7 @@
-// Run-time services on Linux: getifaddrs, the XDG desktop folder, POSIX files and
-// extended attributes, and the program-end routines.
+// Run-time services on Linux: getifaddrs (connected: a network interface other
+// than loopback is up and has an address), the XDG desktop folder
+// (~/.config/user-dirs.dirs, else ~/Desktop; file names on disk are UTF-8), POSIX
+// files and extended attributes, and the program-end routines.
 
 #include <fcntl.h>
 #include <ifaddrs.h>
@@ -29,7 +31,14 @@ namespace {
 
 std::string HomeFolder() {
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) return entry->pw_dir;
+  // The reentrant look-up: any thread may ask for the desktop folder.
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr) {
+    return found->pw_dir;
+  }
   return {};
 }
 
@@ -145,13 +154,19 @@ class PosixRuntime final : public Runtime {
     return ok;
   }
 
-  // Recorded as "0x" and the hexadecimal attribute word, the text form that file
-  // servers and Windows compatibility layers read.
+  // Linux has no such attributes: they are recorded as the extended attribute
+  // user.DOSATTRIB, "0x" and the hexadecimal attribute word, the text form that
+  // file servers and Windows compatibility layers read. The file is opened without
+  // following a link and without blocking on a pipe, and only a regular file is
+  // given the attribute.
   bool SetFileAttributeBits(const Text& path, std::uint32_t attributes) override {
     const std::string name = CodeConversion::Default().GbkToUtf8(path);
+    const FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    struct stat status {};
+    if (!file.Valid() || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
     char value[16];
     const int length = std::snprintf(value, sizeof value, "0x%x", attributes);
-    return setxattr(name.c_str(), "user.DOSATTRIB", value, static_cast<std::size_t>(length), 0) == 0;
+    return fsetxattr(file.Get(), "user.DOSATTRIB", value, static_cast<std::size_t>(length), 0) == 0;
   }
 
   std::uint32_t MillisecondsSinceStart() override {

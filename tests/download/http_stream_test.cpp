@@ -27,12 +27,14 @@ std::string ReadAll(platform::HttpStream& stream, long& status) {
 TEST(HttpStream, ReadsTheBodyAndTheReplyHeaders) {
   ScriptedHttpServer server;
   const std::string body = testing::ResourceText(300000);
-  server.Enqueue(HttpResponse(206, "Content-Location: /x/pkg.zip \r\n", body));
+  server.Enqueue(HttpResponse(206, "Content-Location: /x/pkg.zip \r\nContent-Range:  bytes 0-9/300000 \r\n", body));
   auto stream = platform::HttpClient::Default().Open(server.Url("/pkg.zip"), "Accept: */*\r\nRange:bytes=0-9",
                                                       "agent 1", true);
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(stream->ContentLength(), 300000);
   EXPECT_EQ(stream->ContentLocation(), "/x/pkg.zip");
+  EXPECT_EQ(stream->Status(), 206);
+  EXPECT_EQ(stream->ContentRange(), "bytes 0-9/300000");
   long status = 1;
   EXPECT_EQ(ReadAll(*stream, status), body);
   EXPECT_EQ(status, 0);
@@ -121,6 +123,38 @@ TEST(HttpStream, RedirectsAreFollowedOnlyWhenAsked) {
   auto kept = platform::HttpClient::Default().Open(server.Url("/old"), "", "", false);
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->ContentLocation(), "/old.zip");
+}
+
+// A stream is bounded in time twice: its headers must come within the limit of a
+// whole request, and its body must not stall below the least rate.
+TEST(HttpStream, SlowRepliesAreCutOff) {
+  platform::HttpTimeLimits limits;
+  limits.whole = limits.stall = std::chrono::seconds(1);
+  platform::HttpClient::Default().SetTimeLimits(limits);
+  struct Restore {
+    ~Restore() { platform::HttpClient::Default().SetTimeLimits({}); }
+  } restore;
+  const auto slowly = std::chrono::milliseconds(100);
+
+  ScriptedHttpServer server;
+  server.Enqueue(ScriptedReply{"HTTP/1.1 206 Partial Content\r\n", {}, false, {}, 0, "X-Slow: " + std::string(200, 's'), slowly});
+  EXPECT_EQ(platform::HttpClient::Default().Open(server.Url("/pkg.zip"), "", "", true), nullptr);
+
+  server.Enqueue(ScriptedReply{"HTTP/1.1 206 Partial Content\r\nContent-Length: 200\r\n\r\n", {}, false, {}, 0,
+                               std::string(200, 't'), slowly});
+  auto stream = platform::HttpClient::Default().Open(server.Url("/pkg.zip"), "", "", true);
+  ASSERT_NE(stream, nullptr);
+  long status = 1;
+  EXPECT_LT(ReadAll(*stream, status).size(), 200u);
+  EXPECT_EQ(status, -1);
+}
+
+TEST(HttpStream, RedirectsToOtherSchemesAreNotFollowed) {
+  ScriptedHttpServer ftp;
+  ScriptedHttpServer server;
+  server.Enqueue(HttpResponse(302, "Location: ftp://127.0.0.1:" + std::to_string(ftp.Port()) + "/vink.zip\r\n"));
+  EXPECT_EQ(platform::HttpClient::Default().Open(server.Url("/vink.zip"), "Range:bytes=0-9", "", true), nullptr);
+  EXPECT_EQ(ftp.ConnectionCount(), 0u);
 }
 
 TEST(HttpStream, SmallReadsGetEveryByteInOrder) {

@@ -2,6 +2,7 @@
 // operations at the moments that matter.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <set>
 #include <thread>
@@ -24,6 +25,12 @@ std::string RangeOf(const RecordedRequest& request) {
   return head.substr(from, head.find("\r\n", from) - from);
 }
 
+// The Content-Range line of bytes `first` to `last` of `total`.
+std::string ContentRangeLine(std::size_t first, std::size_t last, std::size_t total) {
+  return "Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+         std::to_string(total) + "\r\n";
+}
+
 // A 206 reply with the resource's bytes from `range` ("a-b", b clamped to the end);
 // the whole resource with 200 when the request names no range.
 std::string RangeReply(const std::string& resource, const std::string& range) {
@@ -31,7 +38,8 @@ std::string RangeReply(const std::string& resource, const std::string& range) {
   const std::size_t dash = range.find('-');
   const std::size_t first = std::stoul(range.substr(0, dash));
   const std::size_t last = std::min<std::size_t>(std::stoul(range.substr(dash + 1)), resource.size() - 1);
-  return HttpResponse(206, "", std::string_view(resource).substr(first, last - first + 1));
+  return HttpResponse(206, ContentRangeLine(first, last, resource.size()),
+                      std::string_view(resource).substr(first, last - first + 1));
 }
 
 // Holds replies until the test lets them go (or a generous limit has passed).
@@ -136,9 +144,29 @@ TEST(ScriptedDownload, ARangeThatGoesWrongFailsTheTask) {
        }},
       {"short reply",
        [&](const std::string& range) {
-         return range == second ? HttpResponse(206, "", resource.substr(1048576, 500000)) : RangeReply(resource, range);
+         return range == second ? HttpResponse(206, ContentRangeLine(1048576, 2097151, total),
+                                               resource.substr(1048576, 500000))
+                                : RangeReply(resource, range);
        }},
       {"range ignored", [&](const std::string&) { return RangeReply(resource, ""); }},
+      // Replies of the right length that are not the range asked for.
+      {"another range",
+       [&](const std::string& range) { return RangeReply(resource, range == second ? "0-1048575" : range); }},
+      {"error page of the range's length",
+       [&](const std::string& range) {
+         return range == second ? HttpResponse(500, "", std::string(1048576, 'E')) : RangeReply(resource, range);
+       }},
+      {"206 without Content-Range",
+       [&](const std::string& range) {
+         return range == second ? HttpResponse(206, "", resource.substr(1048576, 1048576))
+                                : RangeReply(resource, range);
+       }},
+      {"another file's total",
+       [&](const std::string& range) {
+         return range == second ? HttpResponse(206, ContentRangeLine(1048576, 2097151, total + 1),
+                                               resource.substr(1048576, 1048576))
+                                : RangeReply(resource, range);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,7 +194,8 @@ TEST(ScriptedDownload, AReplyLongerThanItsRangeDoesNotOverwriteTheNextRange) {
   server.SetHandler([&](const RecordedRequest& request) {
     const std::string range = RangeOf(request);
     if (range == "0-1048575") {  // the range, then bytes that belong to nobody
-      return ScriptedReply{HttpResponse(206, "", resource.substr(0, 1048576) + std::string(100000, '\xEE'))};
+      return ScriptedReply{HttpResponse(206, ContentRangeLine(0, 1048575, total),
+                                        resource.substr(0, 1048576) + std::string(100000, '\xEE'))};
     }
     return ScriptedReply{RangeReply(resource, range)};
   });
@@ -232,6 +261,7 @@ TEST(ScriptedDownload, RefusedStartsCreateNoFile) {
       {"2 GiB", "HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n", "pkg.zip", 10},
       {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", "pkg.zip", 10},
       {"no reply", "", "pkg.zip", 10},
+      {"error page", HttpResponse(404, "", "<html>no such file</html>"), "pkg.zip", 10},
       {"no threads", HttpResponse(200, "", "abc"), "pkg.zip", 0},
       {"folder missing", HttpResponse(200, "", "abc"), "missing/pkg.zip", 10},
   };
@@ -388,6 +418,41 @@ TEST(ScriptedDownload, AReleasedListGetsNoReportsWhileTheDownloadGoesOn) {
   ASSERT_TRUE(kernel.WaitUntilAllClosed());
   EXPECT_TRUE(recorder->Reports().empty());
   EXPECT_TRUE(ReadWholeFile(out.Path() / "pkg.zip") == ResourceBytes(500000));
+}
+
+// The release of the list waits for a report that is under way, so that no report
+// reaches its receiver once the list is gone.
+TEST(ScriptedDownload, ReleasingTheListWaitsForAReportInProgress) {
+  GatedServer gated(500000, 1);
+  TempFolder out;
+  TrackingKernel kernel;
+  FixedRuntime runtime(true);
+  const auto recorder = ProgressRecorder::Make();
+  Gate inReport, endReport;
+  std::atomic<bool> released{false};
+  std::atomic<int> reportsAfterRelease{0};
+  recorder->SetHook([&](const Report&) {
+    if (released) ++reportsAfterRelease;
+    inReport.Open();
+    endReport.Wait();
+  });
+  auto tasks = std::make_unique<DownloadTaskList>();
+  auto object = std::make_unique<MultiDownloader>(*tasks, platform::HttpClient::Default(), kernel, runtime);
+  ASSERT_GT(object->Download(gated.server.Url("/pkg.zip"), out.File("pkg.zip"), 10, recorder->Callback(), 1), 0);
+  gated.Of(1).Open();
+  inReport.Wait();  // the first report is under way and held there
+
+  std::thread end([&] {
+    object.reset();
+    tasks.reset();
+    released = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(released) << "the list was released while a report was still running";
+  endReport.Open();
+  end.join();
+  ASSERT_TRUE(kernel.WaitUntilAllClosed());
+  EXPECT_EQ(reportsAfterRelease, 0);
 }
 
 TEST(ScriptedDownload, StateOperationsLeaveFailedAndEndedEntriesAlone) {

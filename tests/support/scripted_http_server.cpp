@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdlib>
 
@@ -29,14 +30,6 @@ std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
-}
-
-void SendAll(int connection, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t sent = ::send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
 }
 
 const char* ReasonPhrase(int status) {
@@ -129,6 +122,11 @@ void ScriptedHttpServer::SetHandler(Handler handler) {
   handler_ = std::move(handler);
 }
 
+std::size_t ScriptedHttpServer::ConnectionCount() const {
+  std::lock_guard lock(mutex_);
+  return connections_.size();
+}
+
 std::vector<RecordedRequest> ScriptedHttpServer::Requests() const {
   std::lock_guard lock(mutex_);
   return requests_;
@@ -178,6 +176,36 @@ bool ScriptedHttpServer::Hold(std::chrono::milliseconds span) {
   return !stopping_;
 }
 
+bool ScriptedHttpServer::Send(int connection, std::string_view bytes) {
+  while (!bytes.empty()) {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return false;
+    }
+    pollfd waiting{connection, POLLOUT, 0};
+    const int ready = ::poll(&waiting, 1, PollMilliseconds);
+    if (ready < 0 || (ready > 0 && (waiting.revents & (POLLERR | POLLHUP)) != 0)) return false;
+    if (ready == 0) continue;
+    const ssize_t sent = ::send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (sent <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+bool ScriptedHttpServer::SendRest(int connection, const ScriptedReply& reply) {
+  if (!reply.stream.empty()) {
+    for (std::size_t sent = 0; sent < reply.streamLimit; sent += reply.stream.size()) {
+      if (!Send(connection, reply.stream)) return false;
+    }
+  }
+  for (const char byte : reply.trickle) {
+    if (!Send(connection, std::string_view(&byte, 1)) || !Hold(reply.trickleEvery)) return false;
+  }
+  return true;
+}
+
 void ScriptedHttpServer::Serve(int connection) {
   std::string received;
   // Reads more bytes into `received`; false when the peer closed or the server stops.
@@ -219,7 +247,7 @@ void ScriptedHttpServer::Serve(int connection) {
     received.erase(0, taken);
 
     const ScriptedReply reply = ReplyFor(request);
-    SendAll(connection, reply.bytes);
+    if (!Send(connection, reply.bytes) || !SendRest(connection, reply)) break;
     if (reply.holdFor.count() > 0 && !Hold(reply.holdFor)) break;
     open = reply.keepAlive;
   }

@@ -42,6 +42,13 @@ struct ScriptedReply {
   std::chrono::milliseconds holdFor{0};   // then the connection stays open and silent this long
   bool keepAlive = false;                 // then read the next request on the same connection
                                           // instead of closing it
+  // After `bytes`: `stream` sent again and again until `streamLimit` bytes of it have
+  // gone or the client has gone away (a reply without end, bounded for the test).
+  std::string stream{};
+  std::size_t streamLimit = 0;
+  // After that: `trickle`, a byte at a time, one every `trickleEvery`.
+  std::string trickle{};
+  std::chrono::milliseconds trickleEvery{0};
 };
 
 // A complete reply: the status line, `headers` (lines each ended by "\r\n"), a
@@ -68,6 +75,8 @@ class ScriptedHttpServer {
   // Answers requests when the queue is empty (default: 404 with an empty body).
   void SetHandler(Handler handler);
 
+  // The connections accepted so far, whether or not a request came on them.
+  std::size_t ConnectionCount() const;
   // The requests received so far, in the order in which their heads arrived.
   std::vector<RecordedRequest> Requests() const;
   // Waits until `count` requests have arrived or `limit` has passed; true when they have.
@@ -79,6 +88,10 @@ class ScriptedHttpServer {
   ScriptedReply ReplyFor(const RecordedRequest& request);
   // Sleeps up to `span`, less when the server stops; false once it has stopped.
   bool Hold(std::chrono::milliseconds span);
+  // Sends all of `bytes`; false when the client has gone or the server stops.
+  bool Send(int connection, std::string_view bytes);
+  // Sends what `reply` holds after its bytes: the stream, then the trickle.
+  bool SendRest(int connection, const ScriptedReply& reply);
 
   int listener_ = -1;
   int port_ = 0;

@@ -18,8 +18,12 @@ TEST(UnescapeText, Table) {
       {"percent escapes", "%41%u0042%e9", "AB\xA8\xA6"},  // U+00E9 is in GBK
       {"a bad percent stays", "%zz %4 %u12 %", "%zz %4 %u12 %"},
       {"an escaped slash", "a\\/b", "a/b"},
-      {"literal escapes", "\\n\\r\\t\\b\\f\\v\\\"\\\\\\q", "\n\r\t\b\f\v\"\\q"},
+      {"literal escapes", "\\n\\r\\t\\b\\f\\\"\\\\\\q", "\n\r\t\b\f\"\\q"},
+      {"no vertical-tab escape: \\v is the letter", "\\v", "v"},
       {"\\0 is a zero character", "a\\0b", Text("a\0b", 3)},
+      {"octal escapes", "\\101\\12\\7\\44", "A\n\a$"},
+      {"octal escapes end where the digits do", "\\400\\0008\\19", Text(" 0\0" "8\x01" "9", 6)},
+      {"\\8 and \\9 are the digits", "\\8\\9", "89"},
       {"hex escapes, and \\x without two digits", "\\x41\\x4g\\x4", "Ax4gx4"},
       {"an escaped backslash before u stays a backslash", "\\\\u0041", "A"},
       {"escapes are decoded before percent escapes", "\\x25\\x34\\x31", "A"},

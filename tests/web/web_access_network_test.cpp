@@ -23,12 +23,12 @@ using testing::SelfSignedTlsServer;
 constexpr auto ArrivalLimit = std::chrono::seconds(10);
 const Text NoReplyHeaders(5000, ' ');
 
-// Shortens the time limit of every transfer while a test that stalls runs.
+// Shortens the time limits of every transfer while a test that stalls runs.
 class ShortTimeLimit {
  public:
-  ShortTimeLimit() {
+  explicit ShortTimeLimit(std::chrono::milliseconds limit = std::chrono::seconds(1)) {
     platform::HttpTimeLimits limits;
-    limits.connect = limits.whole = limits.stall = std::chrono::seconds(1);
+    limits.connect = limits.whole = limits.stall = limit;
     platform::HttpClient::Default().SetTimeLimits(limits);
   }
   ~ShortTimeLimit() { platform::HttpClient::Default().SetTimeLimits({}); }
@@ -234,6 +234,71 @@ TEST(WebAccessOnTheWire, Failures) {
                         nullptr, nullptr, nullptr, false, nullptr, std::nullopt, &replyHeaders)
                   .empty());
   EXPECT_EQ(replyHeaders, NoReplyHeaders);
+}
+
+// Replies that would hold the caller or fill its memory: each is bounded, and a reply
+// past a bound is a failed request, whole (Send) or plain (Get).
+TEST(HostileReplies, AreCutOffAndCountAsFailed) {
+  const std::string block(65536, 'z');
+  std::string chunk;
+  for (int i = 0; i < 64; ++i) chunk += "400\r\n" + std::string(1024, 'c') + "\r\n";
+  struct Case {
+    const char* name;
+    ScriptedReply reply;
+    // Long enough for the size limits to act first on loopback; far shorter than a trickle.
+    std::chrono::milliseconds limit = std::chrono::seconds(10);
+  };
+  constexpr std::size_t Endless = std::size_t{256} << 20;  // what the server would send at most
+  const Case cases[] = {
+      {"a body without end", {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", {}, false, block, Endless}},
+      {"a chunked body without end",
+       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", {}, false, chunk, Endless}},
+      {"a body one byte past the limit",
+       {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(platform::ReplyBodyLimit + 1) + "\r\n\r\n", {}, false,
+        std::string(platform::ReplyBodyLimit + 1, 'b'), 1}},
+      {"header lines without end",
+       {"HTTP/1.1 200 OK\r\n", {}, false, "X-More: " + std::string(1000, 'h') + "\r\n", Endless}},
+      {"a body that trickles",
+       {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", {}, false, {}, 0, std::string(100, 't'),
+        std::chrono::milliseconds(100)},
+       std::chrono::seconds(1)},
+      {"headers that trickle",
+       {"HTTP/1.1 200 OK\r\n", {}, false, {}, 0, "X-Slow: " + std::string(100, 's'), std::chrono::milliseconds(100)},
+       std::chrono::seconds(1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ShortTimeLimit limit(c.limit);
+    ScriptedHttpServer server;
+    server.Enqueue(c.reply);
+    server.Enqueue(c.reply);
+    Text replyHeaders;
+    const Bytes posted = WebAccess(server.Url("/f"), 1, "q=1", nullptr, nullptr, nullptr, nullptr, false, nullptr,
+                                   std::nullopt, &replyHeaders);
+    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(replyHeaders, NoReplyHeaders);
+    EXPECT_TRUE(platform::HttpClient::Default().Get(server.Url("/pic")).empty());
+  }
+
+  SCOPED_TRACE("a body of exactly the limit is kept whole");
+  ScriptedHttpServer server;
+  server.Enqueue(HttpResponse(200, "", std::string(platform::ReplyBodyLimit, 'k')));
+  EXPECT_EQ(platform::HttpClient::Default().Get(server.Url("/pic")).size(), platform::ReplyBodyLimit);
+}
+
+// Redirects lead to http and https only: another scheme is not followed, and its
+// server is not even connected to.
+TEST(HostileReplies, RedirectsToOtherSchemesAreNotFollowed) {
+  ScriptedHttpServer ftp;
+  ScriptedHttpServer server;
+  const std::string elsewhere = "Location: ftp://127.0.0.1:" + std::to_string(ftp.Port()) + "/pub/x\r\n";
+  server.Enqueue(HttpResponse(302, elsewhere, "moved"));
+  server.Enqueue(HttpResponse(302, elsewhere, "moved"));
+  const ShortTimeLimit limit(std::chrono::seconds(5));
+  EXPECT_TRUE(WebAccess(server.Url("/f"), 1, "q=1").empty());
+  EXPECT_TRUE(platform::HttpClient::Default().Get(server.Url("/pic")).empty());
+  EXPECT_EQ(server.Requests().size(), 2u);
+  EXPECT_EQ(ftp.ConnectionCount(), 0u);
 }
 
 TEST(HttpClientSend, TargetAgentAndHost) {
