@@ -28,6 +28,7 @@ using signmaker::testing::NginxServer;
 struct Measure {
   double wall = 0;
   double cpu = 0;
+  double system = 0;  // the part of `cpu` spent in the kernel
   bool identical = false;
 };
 
@@ -37,6 +38,12 @@ double CpuOf(int who) {
   rusage usage{};
   getrusage(who, &usage);
   return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+double SystemOf(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return Seconds(usage.ru_stime);
 }
 
 bool SameFile(const fs::path& a, const fs::path& b) {
@@ -52,6 +59,7 @@ Measure RunProgram(std::vector<std::string> words, const fs::path& output, const
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   const double cpuBefore = CpuOf(RUSAGE_CHILDREN);
+  const double systemBefore = SystemOf(RUSAGE_CHILDREN);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = -1;
   Measure measure;
@@ -60,6 +68,7 @@ Measure RunProgram(std::vector<std::string> words, const fs::path& output, const
   waitpid(pid, &status, 0);
   measure.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   measure.cpu = CpuOf(RUSAGE_CHILDREN) - cpuBefore;
+  measure.system = SystemOf(RUSAGE_CHILDREN) - systemBefore;
   measure.identical = WIFEXITED(status) && WEXITSTATUS(status) == 0 && SameFile(output, source);
   return measure;
 }
@@ -79,6 +88,7 @@ Measure RunDownloader(const std::string& url, const fs::path& output, const fs::
                                         signmaker::platform::Kernel::Default(),
                                         signmaker::platform::Runtime::Default());
   const double cpuBefore = CpuOf(RUSAGE_SELF);
+  const double systemBefore = SystemOf(RUSAGE_SELF);
   const auto start = std::chrono::steady_clock::now();
   const auto handle = downloader.Download(
       url, output.string(), 10,
@@ -96,12 +106,13 @@ Measure RunDownloader(const std::string& url, const fs::path& output, const fs::
   outcome->done.wait(lock, [&] { return outcome->ended; });
   measure.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   measure.cpu = CpuOf(RUSAGE_SELF) - cpuBefore;
+  measure.system = SystemOf(RUSAGE_SELF) - systemBefore;
   measure.identical = outcome->finished && SameFile(output, source);
   return measure;
 }
 
 void PrintRow(const char* server, const char* tool, const Measure& m, double mebibytes) {
-  std::printf("| %-22s | %-32s | %8.2f | %8.2f | %8.1f | %-9s |\n", server, tool, m.wall, m.cpu,
+  std::printf("| %-22s | %-32s | %8.2f | %8.2f | %8.2f | %8.1f | %-9s |\n", server, tool, m.wall, m.cpu, m.system,
               m.wall > 0 ? mebibytes / m.wall : 0.0, m.identical ? "yes" : "NO");
 }
 
@@ -130,11 +141,11 @@ int main(int argc, char** argv) {
   const double mebibytes = static_cast<double>(size) / (1024.0 * 1024.0);
   std::printf("File: %.1f MiB on loopback nginx; rate limit per connection where set: %.1f MiB/s\n\n", mebibytes,
               static_cast<double>(rate) / (1024.0 * 1024.0));
-  std::printf("| %-22s | %-32s | %8s | %8s | %8s | %-9s |\n", "server", "tool", "wall s", "CPU s", "MiB/s",
-              "identical");
-  std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(24, '-').c_str(), std::string(34, '-').c_str(),
-              std::string(10, '-').c_str(), std::string(10, '-').c_str(), std::string(10, '-').c_str(),
-              std::string(11, '-').c_str());
+  std::printf("| %-22s | %-32s | %8s | %8s | %8s | %8s | %-9s |\n", "server", "tool", "wall s", "CPU s",
+              "of it sys", "MiB/s", "identical");
+  const std::string cell(10, '-');
+  std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(24, '-').c_str(), std::string(34, '-').c_str(), cell.c_str(),
+              cell.c_str(), cell.c_str(), cell.c_str(), std::string(11, '-').c_str());
 
   const struct {
     const char* name;
