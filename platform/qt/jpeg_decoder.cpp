@@ -6,7 +6,6 @@
 
 #include <jpeglib.h>
 
-#include <algorithm>
 #include <csetjmp>
 
 namespace signmaker::platform::qt {
@@ -22,8 +21,8 @@ struct ErrorManager : jpeg_error_mgr {
   std::longjmp(static_cast<ErrorManager*>(common->err)->jump, 1);
 }
 
-// Warnings (corrupt data, data cut short) are counted by libjpeg's own fields only;
-// nothing is written anywhere.
+// Warnings (corrupt data, data cut short) leave the picture as far as it could be read:
+// they are only counted, and nothing is written anywhere.
 void CountWarning(j_common_ptr common, int level) {
   if (level < 0) ++common->err->num_warnings;
 }
