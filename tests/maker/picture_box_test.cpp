@@ -87,6 +87,9 @@ struct JpegForm {
   int levels = 1;
 };
 
+// The scan cases write one scan per AC coefficient at most, in one level.
+static_assert(MaxJpegScans + 1 <= 64, "WriteJpeg writes at most 64 scans in one level");
+
 [[noreturn]] void StopOnJpegError(j_common_ptr common) {
   (*common->err->output_message)(common);
   std::abort();
