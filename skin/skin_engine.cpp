@@ -2,19 +2,24 @@
 // Its one entry point reads a skin file and applies it to the running application:
 // widget style, palette, default font and style sheet.
 
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QColor>
-#include <QFile>
 #include <QFont>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QThread>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "skin/skin_file.h"
 
@@ -41,13 +46,40 @@ std::optional<std::string> Utf8FromGbk(const char* text) {
   return out;
 }
 
+// Closes a file descriptor when it goes.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The skin file at `utf8Path` when it is a regular file (a link is followed) holding a
+// well-formed skin. Whatever else is found under the name (a pipe, a device, a folder)
+// is refused at once: the opening does not wait for a writer, and nothing is read.
 std::optional<SkinFile> ReadSkin(const std::string& utf8Path) {
-  QFile file(QString::fromUtf8(utf8Path));
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const FileDescriptor file(::open(utf8Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (file.get() < 0) return std::nullopt;
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   // One byte more than allowed, so that an oversized file is seen and refused.
-  const QByteArray bytes = file.read(signmaker::skin::MaxSkinFileSize + 1);
-  return signmaker::skin::DecodeSkinFile(
-      {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
+  std::vector<std::uint8_t> bytes(signmaker::skin::MaxSkinFileSize + 1);
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  return signmaker::skin::DecodeSkinFile({bytes.data(), filled});
 }
 
 QPalette::ColorRole QtRole(PaletteRole role) {

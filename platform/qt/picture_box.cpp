@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/qt/jpeg_decoder.h"
 #include "platform/qt/png_decoder.h"
 
 namespace signmaker::platform::qt {
@@ -21,9 +22,8 @@ bool StartsWith(const Bytes& bytes, std::string_view prefix) {
                                                      });
 }
 
-// The Qt image format of the bytes when they are a JPEG, BMP or GIF picture; null otherwise.
+// The Qt image format of the bytes when they are a BMP or GIF picture; null otherwise.
 const char* QtFormatOf(const Bytes& bytes) {
-  if (StartsWith(bytes, "\xFF\xD8\xFF")) return "jpeg";
   if (StartsWith(bytes, "BM")) return "bmp";
   if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return "gif";
   return nullptr;
@@ -53,6 +53,7 @@ QImage DecodeWithQt(const Bytes& bytes, const char* format) {
 
 QImage DecodePicture(const Bytes& bytes) {
   if (HasPngSignature(bytes)) return DecodePng(bytes);
+  if (HasJpegSignature(bytes)) return DecodeJpeg(bytes);
   if (const char* format = QtFormatOf(bytes)) return DecodeWithQt(bytes, format);
   return {};
 }

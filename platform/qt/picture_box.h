@@ -9,8 +9,9 @@
 namespace signmaker::platform::qt {
 
 // The picture that `bytes` hold when they are a JPEG, PNG, BMP or GIF picture (the
-// first frame of a GIF); a null image for any other bytes, for damaged ones and for
-// pictures beyond the size limits of png_decoder.h. Any thread.
+// first frame of a GIF); a null image for any other bytes, for damaged ones, for
+// pictures beyond the size limits of picture_limits.h and for JPEG pictures of more
+// scans than jpeg_decoder.h allows. Any thread.
 QImage DecodePicture(const Bytes& bytes);
 
 // The rectangle in which a picture of `picture` size is drawn inside `area`: scaled

@@ -4,12 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <span>
+#include <thread>
 
 #include "resources/skin_blocks.h"
 
@@ -22,6 +31,47 @@ using platform::SkinEngine;
 void WriteBytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The result of an attach, and whether it had to be freed from waiting on a pipe.
+struct WatchedAttach {
+  std::optional<int> result;
+  bool waited = false;
+};
+
+// Attaches the skin file `skinPath`. Should the attach still run after a wait far longer
+// than any reading takes, a watcher opens `skinPath` for writing and closes it again, so
+// that a reader blocked on a pipe there goes on (finding it empty) and the test fails
+// instead of hanging.
+WatchedAttach AttachWatched(const Text& library, const Text& skinFile, const fs::path& skinPath) {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  std::atomic<bool> waited = false;
+  std::thread watcher([&] {
+    std::unique_lock lock(mutex);
+    if (finished.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) return;
+    while (!done) {
+      lock.unlock();
+      const int writer = ::open(skinPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) {
+        waited = true;
+        ::close(writer);
+      }
+      lock.lock();
+      finished.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; });
+    }
+  });
+  WatchedAttach attach;
+  attach.result = SkinEngine::Default().Attach(library, SkinEngineBlock(), skinFile, "");
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  finished.notify_one();
+  watcher.join();
+  attach.waited = waited;
+  return attach;
 }
 
 class SkinEngineTest : public testing::Test {
@@ -91,6 +141,44 @@ TEST_F(SkinEngineTest, RefusesBadSkinFilesAndPasswordsWithoutChangingTheLook) {
         << c.skinFile << " / " << c.password;
   }
   EXPECT_TRUE(qApp->styleSheet().isEmpty());
+}
+
+TEST_F(SkinEngineTest, TakesTheSkinOnlyFromARegularFileAndNeverWaitsOnAPipe) {
+  const fs::path skinPath = dir_ / u8"皮肤.she";
+  const fs::path elsewhere = dir_ / "elsewhere";
+  const struct {
+    const char* name;
+    void (*plant)(const fs::path& skinPath, const fs::path& elsewhere);
+    int expected;
+  } cases[] = {
+      {"pipe", [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, 0},
+      {"link to a pipe",
+       [](const fs::path& at, const fs::path& target) {
+         ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+         fs::create_symlink(target, at);
+       },
+       0},
+      {"folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }, 0},
+      {"link to a device", [](const fs::path& at, const fs::path&) { fs::create_symlink("/dev/zero", at); }, 0},
+      // A link is followed: what counts is that the file it names is a regular one.
+      {"link to the skin file",
+       [](const fs::path& at, const fs::path& target) {
+         WriteBytes(target, SkinFileBlock());
+         fs::create_symlink(target, at);
+       },
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(skinPath);
+    fs::remove(elsewhere);
+    qApp->setStyleSheet(QString());
+    c.plant(skinPath, elsewhere);
+    const WatchedAttach attach = AttachWatched(Library(), SkinFile(), skinPath);
+    EXPECT_FALSE(attach.waited) << "the attach waited on a pipe";
+    EXPECT_EQ(attach.result, std::optional<int>(c.expected));
+    EXPECT_EQ(qApp->styleSheet().isEmpty(), c.expected == 0);
+  }
 }
 
 TEST_F(SkinEngineTest, AppliesTheCarriedSkinFromAChineseFileName) {

@@ -34,7 +34,8 @@ void PrintInput() {
 const char* const kTokens[] = {"%",   "%u",   "\\",   "\\u",   "\\x",  "'",  "\r\n", "\r",  "\n",
                                "../", "\">",  "&",    ";",     "=",    ":",  "/",    "//",  "http://",
                                "https://", "#引号", "{$}", "=deleted", "\xA1\xA1", "\xA1\xAF", "\x81", " ",
-                               "\x89PNG\r\n\x1a\n", "IHDR", "IDAT", "IEND", "\xff\xff\xff\x7f"};
+                               "\x89PNG\r\n\x1a\n", "IHDR", "IDAT", "IEND", "\xff\xff\xff\x7f",
+                               "\xff\xd8\xff", "\xff\xc2", "\xff\xc4", "\xff\xda", "\xff\xdd", "\xff\xd9"};
 
 Input Mutate(Input input, std::mt19937& random) {
   const int steps = 1 + static_cast<int>(random() % 4);

@@ -8,10 +8,15 @@
 #include <QImage>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <jpeglib.h>
+
+#include "platform/qt/jpeg_decoder.h"
 #include "platform/qt/picture_box.h"
 #include "platform/qt/png_decoder.h"
 #include "platform/window_toolkit.h"
@@ -70,6 +75,98 @@ Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
   return bytes;
 }
 
+// How WriteJpeg writes a picture.
+struct JpegForm {
+  J_COLOR_SPACE colours = JCS_RGB;  // of the samples given: JCS_RGB, JCS_GRAYSCALE or JCS_CMYK
+  bool progressive = false;         // the library's usual progression of scans
+  bool arithmetic = false;          // arithmetic coding instead of Huffman coding
+  // When above zero: a progression of its own, the AC coefficients cut into `bands`
+  // scans and every coefficient sent in `levels` steps of precision. Grey pictures
+  // only; it makes levels * (bands + 1) scans.
+  int bands = 0;
+  int levels = 1;
+};
+
+// The scan cases write one scan per AC coefficient at most, in one level.
+static_assert(MaxJpegScans + 1 <= 64, "WriteJpeg writes at most 64 scans in one level");
+
+[[noreturn]] void StopOnJpegError(j_common_ptr common) {
+  (*common->err->output_message)(common);
+  std::abort();
+}
+
+// A `width` x `height` JPEG picture whose every pixel has the samples `pixel`.
+Bytes WriteJpeg(int width, int height, const std::vector<JSAMPLE>& pixel, const JpegForm& form = {}) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  error.error_exit = StopOnJpegError;
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  jpeg_mem_dest(&info, &out, &outSize);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = static_cast<int>(pixel.size());
+  info.in_color_space = form.colours;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  info.arith_code = form.arithmetic ? TRUE : FALSE;
+  if (form.progressive) jpeg_simple_progression(&info);
+  std::vector<jpeg_scan_info> scans;
+  if (form.bands > 0) {
+    for (int level = form.levels - 1; level >= 0; --level) {
+      const int above = level == form.levels - 1 ? 0 : level + 1;
+      scans.push_back({1, {0}, 0, 0, above, level});
+      for (int band = 0; band < form.bands; ++band) {
+        scans.push_back({1, {0}, 1 + 63 * band / form.bands, 63 * (band + 1) / form.bands, above, level});
+      }
+    }
+    info.scan_info = scans.data();
+    info.num_scans = static_cast<int>(scans.size());
+  }
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row;
+  for (int x = 0; x < width; ++x) row.insert(row.end(), pixel.begin(), pixel.end());
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  Bytes bytes(out, out + outSize);
+  std::free(out);
+  return bytes;
+}
+
+// The JPEG picture with its last scan (marker, header and data) sent `copies` more
+// times before the end marker, as a hostile file does to make decoding slow.
+Bytes RepeatLastScan(const Bytes& jpeg, int copies) {
+  std::size_t scan = jpeg.size() - 2;
+  while (scan > 0 && !(jpeg[scan] == 0xFF && jpeg[scan + 1] == 0xDA)) --scan;
+  const Bytes last(jpeg.begin() + static_cast<std::ptrdiff_t>(scan), jpeg.end() - 2);
+  Bytes bytes(jpeg.begin(), jpeg.end() - 2);
+  for (int i = 0; i < copies; ++i) bytes.insert(bytes.end(), last.begin(), last.end());
+  bytes.insert(bytes.end(), {0xFF, 0xD9});
+  return bytes;
+}
+
+// The JPEG picture with the size in its frame header changed to `width` x `height`,
+// the data behind it left as it was.
+Bytes WithFrameSize(Bytes jpeg, std::uint16_t width, std::uint16_t height) {
+  for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
+    if (jpeg[at] == 0xFF && (jpeg[at + 1] == 0xC0 || jpeg[at + 1] == 0xC2)) {
+      jpeg[at + 5] = static_cast<std::uint8_t>(height >> 8);
+      jpeg[at + 6] = static_cast<std::uint8_t>(height);
+      jpeg[at + 7] = static_cast<std::uint8_t>(width >> 8);
+      jpeg[at + 8] = static_cast<std::uint8_t>(width);
+      return jpeg;
+    }
+  }
+  ADD_FAILURE() << "no frame header";
+  return jpeg;
+}
+
 TEST_F(PictureBoxTest, ShowsEveryKnownFormatAtItsSize) {
   const QImage red = Filled(6, 4, Qt::red);
   struct Case {
@@ -95,6 +192,49 @@ TEST_F(PictureBoxTest, ShowsEveryKnownFormatAtItsSize) {
   }
 }
 
+TEST_F(PictureBoxTest, JpegPicturesOfEveryKindShowInTheirColours) {
+  const std::vector<JSAMPLE> rose = {200, 40, 90};
+  const std::vector<JSAMPLE> grey = {128};
+  // Inks are stored inverted: 255 is no ink. Magenta and yellow in full make red.
+  const std::vector<JSAMPLE> redInks = {255, 0, 0, 255};
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    QSize size;
+    QColor colour;
+  };
+  const std::vector<Case> cases = {
+      {"baseline", WriteJpeg(20, 12, rose), {20, 12}, QColor(200, 40, 90)},
+      {"progressive", WriteJpeg(20, 12, rose, {.progressive = true}), {20, 12}, QColor(200, 40, 90)},
+      {"arithmetic", WriteJpeg(20, 12, rose, {.arithmetic = true}), {20, 12}, QColor(200, 40, 90)},
+      {"grey", WriteJpeg(9, 7, grey, {.colours = JCS_GRAYSCALE}), {9, 7}, QColor(128, 128, 128)},
+      {"grey progressive", WriteJpeg(9, 7, grey, {.colours = JCS_GRAYSCALE, .progressive = true}), {9, 7},
+       QColor(128, 128, 128)},
+      {"cmyk", WriteJpeg(5, 3, redInks, {.colours = JCS_CMYK}), {5, 3}, QColor(255, 0, 0)},
+      {"progressive cmyk", WriteJpeg(5, 3, redInks, {.colours = JCS_CMYK, .progressive = true}), {5, 3},
+       QColor(255, 0, 0)},
+      {"as many scans as allowed",
+       WriteJpeg(16, 16, grey, {.colours = JCS_GRAYSCALE, .bands = MaxJpegScans - 1}), {16, 16},
+       QColor(128, 128, 128)},
+      {"as wide as allowed", WriteJpeg(static_cast<int>(MaxPictureSide), 2, rose), {16384, 2},
+       QColor(200, 40, 90)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PictureBox box(nullptr);
+    box.SetBytes(c.bytes);
+    ASSERT_FALSE(box.image().isNull());
+    EXPECT_EQ(box.image().size(), c.size);
+    for (const QPoint at : {QPoint(0, 0), QPoint(c.size.width() - 1, c.size.height() - 1)}) {
+      const QColor pixel = box.image().pixelColor(at);
+      EXPECT_NEAR(pixel.red(), c.colour.red(), 3);
+      EXPECT_NEAR(pixel.green(), c.colour.green(), 3);
+      EXPECT_NEAR(pixel.blue(), c.colour.blue(), 3);
+      EXPECT_EQ(pixel.alpha(), 255);
+    }
+  }
+}
+
 TEST_F(PictureBoxTest, PngTransparencyAndGreyAreExpandedToRgba) {
   QImage grey(3, 2, QImage::Format_Grayscale8);
   grey.fill(128);
@@ -115,6 +255,12 @@ TEST_F(PictureBoxTest, HostileBytesShowNothingAndAreKept) {
   Bytes truncatedPng(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() - 20));
   const Bytes jpeg = Encode(Filled(64, 64, Qt::green), "JPEG");
   const Bytes truncatedJpeg(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 3));
+  const Bytes progressive = WriteJpeg(64, 64, {30, 200, 60}, {.progressive = true});
+  const Bytes truncatedProgressive(progressive.begin(),
+                                   progressive.begin() + static_cast<std::ptrdiff_t>(progressive.size() / 2));
+  const JpegForm greyScans = {.colours = JCS_GRAYSCALE, .bands = MaxJpegScans};
+  const JpegForm greyRefinements = {.colours = JCS_GRAYSCALE, .bands = 63, .levels = 10};
+  const JpegForm twoLevels = {.colours = JCS_GRAYSCALE, .bands = 4, .levels = 2};
   Bytes noise(4096);
   std::mt19937 random(7);
   for (auto& byte : noise) byte = static_cast<std::uint8_t>(random());
@@ -137,6 +283,15 @@ TEST_F(PictureBoxTest, HostileBytesShowNothingAndAreKept) {
       {"png of too many pixels", PngHeaderOnly(10000, 10000), false},
       {"png of zero width", PngHeaderOnly(0, 10), false},
       {"truncated jpeg", truncatedJpeg, true},
+      {"truncated progressive jpeg", truncatedProgressive, true},
+      {"jpeg of one scan too many", WriteJpeg(16, 16, {128}, greyScans), false},
+      {"jpeg of 640 scans", WriteJpeg(64, 64, {128}, greyRefinements), false},
+      {"jpeg of one refinement scan sent 2000 times", RepeatLastScan(WriteJpeg(64, 64, {128}, twoLevels), 2000),
+       false},
+      {"jpeg wider than allowed", WriteJpeg(static_cast<int>(MaxPictureSide) + 1, 2, {1, 2, 3}), false},
+      {"jpeg of too many pixels", WithFrameSize(jpeg, 8192, 4097), false},
+      {"jpeg of zero height", WithFrameSize(jpeg, 64, 0), false},
+      {"jpeg signature only", {0xFF, 0xD8, 0xFF}, false},
       {"random bytes", noise, false},
       {"bmp signature then noise", bmpNoise, false},
       {"gif signature then noise", gifNoise, true},
