@@ -71,6 +71,8 @@ int StatusOf(std::string_view line) {
   return status;
 }
 
+constexpr long ReceiveBufferSize = 65536;
+
 class CurlStream final : public HttpStream {
  public:
   explicit CurlStream(bool followRedirects) : follow_(followRedirects) {}
@@ -101,6 +103,8 @@ class CurlStream final : public HttpStream {
     if (!agentInHeaders && !agent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, follow_ ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
+    // Large reads from the socket: fewer calls into the kernel and into OnBody.
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, ReceiveBufferSize);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &CurlStream::OnHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &CurlStream::OnBody);
@@ -115,13 +119,20 @@ class CurlStream final : public HttpStream {
     return headersDone_ || (finished_ && !lines_.empty() && result_ == CURLE_OK);
   }
 
+  // Waits for some bytes, then also takes those that have arrived meanwhile, so that
+  // the caller's block is as full as the data allow.
   long Read(std::uint8_t* buffer, std::size_t capacity) override {
     if (capacity == 0) return 0;
     Pump([this] { return Unread() > 0; });
-    if (Unread() == 0) return result_ == CURLE_OK ? 0 : -1;
-    const std::size_t count = std::min(capacity, Unread());
-    std::memcpy(buffer, piece_.data() + pieceFrom_, count);
-    pieceFrom_ += count;
+    std::size_t count = 0;
+    while (count < capacity) {
+      if (Unread() == 0 && (finished_ || !Step() || Unread() == 0)) break;
+      const std::size_t taken = std::min(capacity - count, Unread());
+      std::memcpy(buffer + count, piece_.data() + pieceFrom_, taken);
+      pieceFrom_ += taken;
+      count += taken;
+    }
+    if (count == 0) return result_ == CURLE_OK ? 0 : -1;
     return static_cast<long>(count);
   }
 
@@ -149,27 +160,34 @@ class CurlStream final : public HttpStream {
  private:
   std::size_t Unread() const { return piece_.size() - pieceFrom_; }
 
+  // One step of the transfer without waiting: hands over the piece held back, or lets
+  // libcurl take in what has arrived. False once the transfer has ended.
+  bool Step() {
+    if (paused_ && Unread() == 0) {
+      paused_ = false;
+      // May hand over the held piece at once, through OnBody.
+      curl_easy_pause(easy_.get(), CURLPAUSE_CONT);
+      return !finished_;
+    }
+    int running = 0;
+    if (curl_multi_perform(multi_.get(), &running) != CURLM_OK) {
+      Finish(CURLE_FAILED_INIT);
+      return false;
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_.get(), &left)) {
+      if (message->msg == CURLMSG_DONE) Finish(message->data.result);
+    }
+    return !finished_;
+  }
+
   // Runs the transfer until `ready` holds or the transfer has ended.
   template <typename Ready>
   void Pump(Ready ready) {
     while (!ready() && !finished_) {
-      if (paused_ && Unread() == 0) {
-        paused_ = false;
-        // May hand over the held piece at once, through OnBody.
-        curl_easy_pause(easy_.get(), CURLPAUSE_CONT);
-        continue;
-      }
-      int running = 0;
-      if (curl_multi_perform(multi_.get(), &running) != CURLM_OK) {
-        Finish(CURLE_FAILED_INIT);
-        break;
-      }
-      int left = 0;
-      while (CURLMsg* message = curl_multi_info_read(multi_.get(), &left)) {
-        if (message->msg == CURLMSG_DONE) Finish(message->data.result);
-      }
-      if (ready() || finished_) break;
-      curl_multi_poll(multi_.get(), nullptr, 0, 100, nullptr);
+      const bool handingOver = paused_ && Unread() == 0;
+      if (!Step() || ready()) break;
+      if (!handingOver) curl_multi_poll(multi_.get(), nullptr, 0, 100, nullptr);
     }
   }
 
