@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -111,12 +112,18 @@ TEST_F(StandInServerTest, SignPostGivesAPageWhosePicturePathServesTheJpeg) {
   const auto other = client.Post("/p/re119.php", "id=XY&id1=156&id4=%23FF73FF&id5=%23000000&id6=1", FormType);
   EXPECT_NE(PicturePath(other->body), path);
 
+  // Each request comes on a connection of its own, served by any thread of the server, so
+  // the lines of one request and the next may be logged in either order.
   const auto log = LogOf(4);
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_NE(log[0].find("\"POST /p/re119.php\" 200"), std::string::npos) << log[0];
-  EXPECT_NE(log[0].find("style=0 words=\"\xE4\xB8\xAD\xE6\x96\x87" "AB\""), std::string::npos) << log[0];
-  EXPECT_NE(log[0].find("picture=/" + path), std::string::npos) << log[0];
-  EXPECT_NE(log[1].find("\"GET /" + path + "\" 200"), std::string::npos) << log[1];
+  const auto logged = [&](const std::vector<std::string>& parts) {
+    return std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+      return std::all_of(parts.begin(), parts.end(),
+                         [&](const std::string& part) { return line.find(part) != std::string::npos; });
+    });
+  };
+  EXPECT_TRUE(logged({"\"POST /p/re119.php\" 200", "style=0 words=\"\xE4\xB8\xAD\xE6\x96\x87" "AB\"",
+                      "picture=/" + path}));
+  EXPECT_TRUE(logged({"\"GET /" + path + "\" 200"}));
 }
 
 TEST_F(StandInServerTest, MalformedRequestsGetAClearError) {
