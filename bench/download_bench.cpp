@@ -1,11 +1,13 @@
 // Download benchmark on loopback nginx: this program's range downloader beside
 // curl (one connection) and aria2c (ten connections, 1 MiB pieces), on the same
 // file in the same run, with and without a per-connection rate limit.
-// Prints wall and CPU time per tool as a table.
+// Prints wall and CPU time per tool as a table, the best of a few runs each.
+// Arguments: [size in bytes] [rate limit in bytes per second] [runs].
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -111,6 +113,24 @@ Measure RunDownloader(const std::string& url, const fs::path& output, const fs::
   return measure;
 }
 
+// The best of `runs` runs of `measure`: the least wall and CPU time (the CPU time of a
+// run on a shared machine only ever grows with what else runs); identical when
+// every run's file was.
+template <typename Run>
+Measure Best(int runs, Run measure) {
+  Measure best = measure();
+  for (int i = 1; i < runs; ++i) {
+    const Measure next = measure();
+    best.wall = std::min(best.wall, next.wall);
+    if (next.cpu < best.cpu) {
+      best.cpu = next.cpu;
+      best.system = next.system;
+    }
+    best.identical = best.identical && next.identical;
+  }
+  return best;
+}
+
 void PrintRow(const char* server, const char* tool, const Measure& m, double mebibytes) {
   std::printf("| %-22s | %-32s | %8.2f | %8.2f | %8.2f | %8.1f | %-9s |\n", server, tool, m.wall, m.cpu, m.system,
               m.wall > 0 ? mebibytes / m.wall : 0.0, m.identical ? "yes" : "NO");
@@ -121,6 +141,7 @@ void PrintRow(const char* server, const char* tool, const Measure& m, double meb
 int main(int argc, char** argv) {
   const std::int64_t size = argc > 1 ? std::atoll(argv[1]) : 64LL * 1024 * 1024;
   const std::int64_t rate = argc > 2 ? std::atoll(argv[2]) : 4LL * 1024 * 1024;
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
   char pattern[] = "/tmp/download-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return 1;
   const fs::path folder = pattern;
@@ -139,8 +160,8 @@ int main(int argc, char** argv) {
     std::fclose(file);
   }
   const double mebibytes = static_cast<double>(size) / (1024.0 * 1024.0);
-  std::printf("File: %.1f MiB on loopback nginx; rate limit per connection where set: %.1f MiB/s\n\n", mebibytes,
-              static_cast<double>(rate) / (1024.0 * 1024.0));
+  std::printf("File: %.1f MiB on loopback nginx; rate limit per connection where set: %.1f MiB/s; best of %d runs\n\n",
+              mebibytes, static_cast<double>(rate) / (1024.0 * 1024.0), runs);
   std::printf("| %-22s | %-32s | %8s | %8s | %8s | %8s | %-9s |\n", "server", "tool", "wall s", "CPU s",
               "of it sys", "MiB/s", "identical");
   const std::string cell(10, '-');
@@ -155,13 +176,17 @@ int main(int argc, char** argv) {
     NginxServer server(served.string(), s.limit);
     if (server.Port() == 0) return 1;
     const std::string url = server.Url("/pkg.zip");
-    PrintRow(s.name, "signmaker downloader, 10 threads", RunDownloader(url, out / "pkg.zip", source), mebibytes);
-    PrintRow(s.name, "curl (one connection)",
-             RunProgram({"curl", "-s", "-o", (out / "curl.zip").string(), url}, out / "curl.zip", source), mebibytes);
-    PrintRow(s.name, "aria2c -x10 -s10 -k1M",
-             RunProgram({"aria2c", "-q", "-x10", "-s10", "-k1M", "--allow-overwrite=true", "--auto-file-renaming=false",
-                         "-d", out.string(), "-o", "aria2.zip", url},
-                        out / "aria2.zip", source),
+    PrintRow(s.name, "signmaker downloader, 10 threads",
+             Best(runs, [&] { return RunDownloader(url, out / "pkg.zip", source); }), mebibytes);
+    PrintRow(s.name, "curl (one connection)", Best(runs, [&] {
+               return RunProgram({"curl", "-s", "-o", (out / "curl.zip").string(), url}, out / "curl.zip", source);
+             }),
+             mebibytes);
+    PrintRow(s.name, "aria2c -x10 -s10 -k1M", Best(runs, [&] {
+               return RunProgram({"aria2c", "-q", "-x10", "-s10", "-k1M", "--allow-overwrite=true",
+                                  "--auto-file-renaming=false", "-d", out.string(), "-o", "aria2.zip", url},
+                                 out / "aria2.zip", source);
+             }),
              mebibytes);
   }
   std::error_code ignored;

@@ -40,6 +40,11 @@ class PosixMapping final : public FileMapping {
     void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_.Get(),
                            static_cast<off_t>(offset));
     if (address == MAP_FAILED) return nullptr;
+    // A view is written once and never read. Without this the first touch of a view
+    // reads ahead into large page-cache folios, and the file system then prepares and
+    // dirties every block of such a folio at the first write to each of its pages: in
+    // a profile of a 64 MiB download that cost more than receiving the data.
+    ::madvise(address, length, MADV_RANDOM);
     return std::make_unique<PosixView>(address, length);
   }
 
