@@ -1,0 +1,168 @@
+// A hand-run check of the Win32 windows: opens the main window with its styles and a
+// picture and the update window with a download row, optionally skinned, checks what
+// the window functions give back, and closes both after a few seconds from another
+// thread. Prints each check; exits 0 when all of them held.
+//
+//   ui_harness.exe [--picture FILE] [--skin-engine DLL --skin-file FILE] [--seconds N] [--modal]
+//
+// With --modal the update window runs as a modal dialog after the main window is shown.
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/win32_toolkit.h"
+#include "platform/win32/win32_toolkit_text.h"
+#include "resources/main_window_def.h"
+#include "resources/update_window_def.h"
+
+namespace {
+
+using namespace signmaker;
+using platform::win32::GbkFromWide;
+
+int failures = 0;
+
+void Check(bool held, const char* what) {
+  std::printf("%s %s\n", held ? "ok  " : "FAIL", what);
+  if (!held) ++failures;
+}
+
+Bytes ReadFile(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Options {
+  std::wstring picture, skinEngine, skinFile;
+  int seconds = 5;
+  bool modal = false;
+};
+
+Options ParseOptions(int argc, wchar_t** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring word = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (word == L"--picture" && hasValue) options.picture = argv[++i];
+    else if (word == L"--skin-engine" && hasValue) options.skinEngine = argv[++i];
+    else if (word == L"--skin-file" && hasValue) options.skinFile = argv[++i];
+    else if (word == L"--seconds" && hasValue) options.seconds = std::stoi(argv[++i]);
+    else if (word == L"--modal") options.modal = true;
+  }
+  return options;
+}
+
+// Loads the skin engine and applies the skin file as the program does at start.
+void ApplySkin(const Options& options) {
+  if (options.skinEngine.empty()) return;
+  HMODULE engine = ::LoadLibraryW(options.skinEngine.c_str());
+  Check(engine != nullptr, "skin engine loads");
+  if (engine == nullptr) return;
+  using AttachEntry = int(__stdcall*)(const char*, const char*);
+  const auto attach = reinterpret_cast<AttachEntry>(reinterpret_cast<void (*)()>(::GetProcAddress(engine, "SkinH_AttachEx")));
+  Check(attach != nullptr, "skin engine exports SkinH_AttachEx undecorated");
+  if (attach == nullptr) return;
+  const Text skinFile = GbkFromWide(options.skinFile);
+  Check(attach(skinFile.c_str(), "") == 1, "skin applied");
+  Check(attach("C:\\no such folder\\皮肤.she", "") == 0, "a missing skin file is refused");
+  Check(attach("CONIN$", "") == 0, "a console device as skin file is refused");
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const Options options = ParseOptions(argc, argv);
+  auto& toolkit = platform::WindowToolkit::Default();
+  namespace names = MainWindowControls;
+
+  auto main = toolkit.OpenWindow(MainWindowDef());
+  main->OnCreated([&] { ApplySkin(options); });
+  main->OnRowFocused(names::StyleList, [&] {
+    main->SetText(names::Status, "正在制作" + main->Cell(names::StyleList, main->Selection(names::StyleList), 0));
+  });
+  main->OnMousePressed(names::FirstLine, platform::MouseButton::Left, [&] { main->SetText(names::FirstLine, ""); });
+
+  Check(main->RowCount(names::StyleList) == 153, "the style list holds 153 rows");
+  Check(main->Cell(names::StyleList, 3, 0) == "举心形牌子照", "row 3 reads back its caption");
+  Check(main->Cell(names::StyleList, 153, 0).empty() && main->Cell(names::StyleList, 0, 1).empty(),
+        "cells outside the list read as empty");
+  Check(main->Selection(names::StyleList) == -1, "no row is selected at first");
+  Check(main->GetText(names::FirstLine) == "砚禾网络", "the first line holds its initial text");
+  main->SetText(names::FirstLine, "第一行\r\n第二行");
+  Check(main->GetText(names::FirstLine) == "第一行\r\n第二行", "a multi-line box keeps \\r\\n line breaks");
+  Check(main->IsChecked(names::Option), "the option is ticked");
+  Check(main->AppendRow(names::Picture) == -1, "a picture area is no list");
+
+  const Bytes odd = {0x00, 0xFF, 0x42, 0x00};
+  main->SetPicture(names::Picture, odd);
+  Check(main->Picture(names::Picture) == odd, "bytes that are no picture are held exactly");
+  if (!options.picture.empty()) {
+    const Bytes picture = ReadFile(options.picture);
+    main->SetPicture(names::Picture, picture);
+    Check(!picture.empty() && main->Picture(names::Picture) == picture, "the picture's bytes are held exactly");
+  }
+  main->SetSelection(names::StyleList, 3);
+  Check(main->Selection(names::StyleList) == 3, "row 3 is selected");
+  Check(main->GetText(names::Status).empty(), "a selection by the program raises no row-focused event");
+  main->SetText(names::Status, "正在制作举心形牌子照");
+
+  // Tasks posted from another thread run on this one, in order.
+  std::vector<int> ran;
+  const DWORD windowThread = ::GetCurrentThreadId();
+  bool onWindowThread = true;
+
+  auto updateDef = UpdateWindowDef();
+  if (!options.modal) updateDef.y = 680;
+  auto update = toolkit.OpenWindow(updateDef);
+  namespace updateNames = UpdateWindowControls;
+  int ticks = 0;
+  update->OnTimer(updateNames::Timer, [&] { ++ticks; });
+  update->OnCreated([&] {
+    update->RemoveAllRows(updateNames::List);
+    const int row = update->AppendRow(updateNames::List);
+    const char* cells[] = {"1", "vink.zip", "1.21 MB", "3.47 MB", "34%", "升级中"};
+    for (int column = 0; column < 6; ++column) update->SetCell(updateNames::List, row, column, cells[column]);
+    update->SetSelection(updateNames::List, row);
+  });
+
+  std::thread closer([&] {
+    for (int i = 0; i < 100; ++i) {
+      toolkit.PostToWindowThread([&, i] {
+        ran.push_back(i);
+        onWindowThread = onWindowThread && ::GetCurrentThreadId() == windowThread;
+      });
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
+    toolkit.PostToWindowThread([&] {
+      update->Close();
+      main->Close();
+    });
+  });
+
+  main->Show();
+  if (options.modal) {
+    update->RunModal();
+    Check(true, "the modal update window returned once closed");
+  } else {
+    update->Show();
+  }
+  toolkit.RunMessageLoop();
+  closer.join();
+
+  bool inOrder = ran.size() == 100;
+  for (std::size_t i = 0; inOrder && i < ran.size(); ++i) inOrder = ran[i] == static_cast<int>(i);
+  Check(inOrder, "100 posted tasks ran in the order they were posted");
+  Check(onWindowThread, "posted tasks ran on the window thread");
+  Check(update->Cell(updateNames::List, 0, 5) == "升级中", "the update list's row reads back");
+  Check(update->Selection(updateNames::List) == 0, "the update list's row is selected");
+  Check(options.seconds < 2 || ticks > 0, "the update window's timer ran");
+  std::printf("%d failed\n", failures);
+  return failures == 0 ? 0 : 1;
+}
