@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 #include <string_view>
 
 namespace signmaker::platform::win32 {
@@ -107,7 +108,7 @@ std::optional<PicturePixels> DecodePictureWin32(const Bytes& bytes) {
   const std::size_t size = static_cast<std::size_t>(stride) * height;
   try {
     picture.bgra.resize(size);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     return std::nullopt;
   }
   if (FAILED(converter->CopyPixels(nullptr, stride, static_cast<UINT>(size), picture.bgra.data()))) {
