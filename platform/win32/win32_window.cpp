@@ -1,7 +1,6 @@
 #include "platform/win32/win32_window.h"
 
 #include <commctrl.h>
-#include <windowsx.h>
 
 #include <string>
 #include <vector>

@@ -4,10 +4,17 @@
 // thread. Prints each check; exits 0 when all of them held.
 //
 //   ui_harness.exe [--picture FILE] [--skin-engine DLL --skin-file FILE] [--seconds N] [--modal]
+//                  [--message-box] [--driven]
 //
 // With --modal the update window runs as a modal dialog after the main window is shown.
+// With --message-box a message box opens over the windows and closes a second before them.
+// It prints where the controls are on the screen ("at WHAT x y", the middle of each); with
+// --driven it expects that meanwhile someone (drive_under_wine.sh) clicked row 5 of the
+// style list, pressed the Down key, clicked the first line and typed "abc", and clicked
+// the make button.
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -43,6 +50,8 @@ struct Options {
   std::wstring picture, skinEngine, skinFile;
   int seconds = 5;
   bool modal = false;
+  bool messageBox = false;
+  bool driven = false;
 };
 
 Options ParseOptions(int argc, wchar_t** argv) {
@@ -55,6 +64,8 @@ Options ParseOptions(int argc, wchar_t** argv) {
     else if (word == L"--skin-file" && hasValue) options.skinFile = argv[++i];
     else if (word == L"--seconds" && hasValue) options.seconds = std::stoi(argv[++i]);
     else if (word == L"--modal") options.modal = true;
+    else if (word == L"--message-box") options.messageBox = true;
+    else if (word == L"--driven") options.driven = true;
   }
   return options;
 }
@@ -73,6 +84,30 @@ void ApplySkin(const Options& options) {
   Check(attach(skinFile.c_str(), "") == 1, "skin applied");
   Check(attach("C:\\no such folder\\皮肤.she", "") == 0, "a missing skin file is refused");
   Check(attach("CONIN$", "") == 0, "a console device as skin file is refused");
+  // A pipe with a server that never writes: reading it would never end.
+  HANDLE pipe = ::CreateNamedPipeW(L"\\\\.\\pipe\\signmaker-skin", PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
+  Check(attach("\\\\.\\pipe\\signmaker-skin", "") == 0, "a pipe as skin file is refused without waiting");
+  if (pipe != INVALID_HANDLE_VALUE) ::CloseHandle(pipe);
+}
+
+// Prints the middle of `area` (client coordinates of `window`) on the screen.
+void PrintAt(const char* what, HWND window, RECT area) {
+  POINT middle{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+  ::ClientToScreen(window, &middle);
+  std::printf("at %s %ld %ld\n", what, middle.x, middle.y);
+}
+
+void PrintControlAt(const char* what, HWND control) {
+  RECT area{};
+  ::GetClientRect(control, &area);
+  PrintAt(what, control, area);
+}
+
+void PrintRowAt(const char* what, HWND list, int row) {
+  RECT area{};
+  area.left = LVIR_LABEL;
+  ::SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&area));
+  PrintAt(what, list, area);
 }
 
 }  // namespace
@@ -83,11 +118,17 @@ int wmain(int argc, wchar_t** argv) {
   namespace names = MainWindowControls;
 
   auto main = toolkit.OpenWindow(MainWindowDef());
+  int firstLinePresses = 0, makeClicks = 0, rowFocusEvents = 0;
   main->OnCreated([&] { ApplySkin(options); });
   main->OnRowFocused(names::StyleList, [&] {
+    ++rowFocusEvents;
     main->SetText(names::Status, "正在制作" + main->Cell(names::StyleList, main->Selection(names::StyleList), 0));
   });
-  main->OnMousePressed(names::FirstLine, platform::MouseButton::Left, [&] { main->SetText(names::FirstLine, ""); });
+  main->OnMousePressed(names::FirstLine, platform::MouseButton::Left, [&] {
+    ++firstLinePresses;
+    main->SetText(names::FirstLine, "");
+  });
+  main->OnClicked(names::MakeButton, [&] { ++makeClicks; });
 
   Check(main->RowCount(names::StyleList) == 153, "the style list holds 153 rows");
   Check(main->Cell(names::StyleList, 3, 0) == "举心形牌子照", "row 3 reads back its caption");
@@ -145,8 +186,27 @@ int wmain(int argc, wchar_t** argv) {
       main->Close();
     });
   });
+  if (options.messageBox) {
+    std::thread([&toolkit, seconds = options.seconds] {
+      std::this_thread::sleep_for(std::chrono::seconds(seconds > 1 ? seconds - 1 : 0));
+      toolkit.PostToWindowThread([] {
+        // Runs inside the message box's own loop.
+        if (HWND box = ::FindWindowW(L"#32770", platform::win32::WideFromGbk("信息：").c_str())) {
+          ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+      });
+    }).detach();
+  }
 
   main->Show();
+  auto* shown = static_cast<platform::win32::Win32Window*>(main.get());
+  PrintRowAt("row5", shown->ControlHandle(names::StyleList), 5);
+  PrintControlAt("firstline", shown->ControlHandle(names::FirstLine));
+  PrintControlAt("make", shown->ControlHandle(names::MakeButton));
+  std::fflush(stdout);
+  if (options.messageBox) {
+    toolkit.PostToWindowThread([&] { toolkit.ShowMessageBox("请联网后再打开本软件", "信息："); });
+  }
   if (options.modal) {
     update->RunModal();
     Check(true, "the modal update window returned once closed");
@@ -163,6 +223,15 @@ int wmain(int argc, wchar_t** argv) {
   Check(update->Cell(updateNames::List, 0, 5) == "升级中", "the update list's row reads back");
   Check(update->Selection(updateNames::List) == 0, "the update list's row is selected");
   Check(options.seconds < 2 || ticks > 0, "the update window's timer ran");
+  if (options.driven) {
+    Check(rowFocusEvents == 2, "a click on row 5 and the Down key each raised one row-focused event");
+    Check(main->Selection(names::StyleList) == 6, "the Down key moved the selection to row 6");
+    Check(main->GetText(names::Status) == "正在制作" + main->Cell(names::StyleList, 6, 0),
+          "the status box names the focused row");
+    Check(firstLinePresses == 1 && main->GetText(names::FirstLine) == "abc",
+          "the press emptied the first line and it kept the focus for the typed text");
+    Check(makeClicks == 1, "the make button was clicked once");
+  }
   std::printf("%d failed\n", failures);
   return failures == 0 ? 0 : 1;
 }
