@@ -374,6 +374,9 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       ::RemovePropW(window, HotProperty);
       ::InvalidateRect(window, nullptr, FALSE);
       break;
+    case BM_SETSTYLE:
+      // Becoming or ceasing to be the default button keeps the button the skin's.
+      return ::DefSubclassProc(window, message, (wParam & ~static_cast<WPARAM>(BS_TYPEMASK)) | BS_OWNERDRAW, lParam);
     default:
       break;
   }
