@@ -142,7 +142,10 @@ void Win32Window::AddControl(const ControlDef& definition) {
   }
   control.window = CreateControlWindow(definition, parent, control.id, font);
   if (control.window == nullptr) return;
-  if (definition.kind == ControlKind::EditBox || definition.kind == ControlKind::CheckBox) {
+  // The colours of the controls that ask their parent for them (the picture area does so
+  // for its background as a static control would).
+  if (definition.kind == ControlKind::EditBox || definition.kind == ControlKind::CheckBox ||
+      definition.kind == ControlKind::PictureBox) {
     if (definition.textColour) control.textColour = ToColorRef(*definition.textColour);
     if (definition.backColour) {
       control.backColour = ToColorRef(*definition.backColour);
@@ -476,6 +479,8 @@ void Win32Window::RunModal() {
   ::SetForegroundWindow(window_.Get());
   while (open_ && PumpMessage()) {
   }
+  // The program is ending (WM_QUIT): the window closes with the loop.
+  if (open_) Finish();
   modal_ = false;
 }
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs ui_harness.exe under Wine and works its main window as a person would: a click on
-# row 5 of the style list, the Down key, a click into the first line, "abc" typed, a click
-# on the make button. Takes a screenshot meanwhile and exits with the harness's code.
+# row 5 of the style list, the Down key, a click into the first line, "abc", Enter and "d"
+# typed, Tab and the space bar, a click on the make button. Takes a screenshot meanwhile
+# and exits with the harness's code.
 #   drive_under_wine.sh HARNESS.EXE SCREENSHOT.png [harness options...]
 # Needs DISPLAY and WINEPREFIX set, xdotool and ImageMagick's import.
 set -eu
@@ -31,6 +32,12 @@ sleep 0.5
 xdotool mousemove $(where firstline) click 1
 sleep 0.5
 xdotool type --delay 100 abc
+xdotool key Return
+xdotool type --delay 100 d
+sleep 0.3
+xdotool key Tab
+sleep 0.3
+xdotool key space
 sleep 0.5
 # shellcheck disable=SC2046
 xdotool mousemove $(where make) click 1

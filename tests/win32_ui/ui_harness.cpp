@@ -10,8 +10,9 @@
 // With --message-box a message box opens over the windows and closes a second before them.
 // It prints where the controls are on the screen ("at WHAT x y", the middle of each); with
 // --driven it expects that meanwhile someone (drive_under_wine.sh) clicked row 5 of the
-// style list, pressed the Down key, clicked the first line and typed "abc", and clicked
-// the make button.
+// style list, pressed the Down key, clicked the first line and typed "abc", Enter and "d",
+// pressed Tab and the space bar (which clicks the make button, the next tab stop), and
+// clicked the make button.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -152,7 +153,8 @@ int wmain(int argc, wchar_t** argv) {
   main->SetSelection(names::StyleList, 3);
   Check(main->Selection(names::StyleList) == 3, "row 3 is selected");
   Check(main->GetText(names::Status).empty(), "a selection by the program raises no row-focused event");
-  main->SetText(names::Status, "正在制作举心形牌子照");
+  // Short enough to show whether the status box centres its text.
+  main->SetText(names::Status, "制作完成");
 
   // Tasks posted from another thread run on this one, in order.
   std::vector<int> ran;
@@ -228,9 +230,9 @@ int wmain(int argc, wchar_t** argv) {
     Check(main->Selection(names::StyleList) == 6, "the Down key moved the selection to row 6");
     Check(main->GetText(names::Status) == "正在制作" + main->Cell(names::StyleList, 6, 0),
           "the status box names the focused row");
-    Check(firstLinePresses == 1 && main->GetText(names::FirstLine) == "abc",
-          "the press emptied the first line and it kept the focus for the typed text");
-    Check(makeClicks == 1, "the make button was clicked once");
+    Check(firstLinePresses == 1 && main->GetText(names::FirstLine) == "abc\r\nd",
+          "the press emptied the first line, which kept the focus for the typed text, Enter included");
+    Check(makeClicks == 2, "Tab went on from the first line to the make button; space and a click clicked it");
   }
   std::printf("%d failed\n", failures);
   return failures == 0 ? 0 : 1;
