@@ -71,8 +71,22 @@ Options ParseOptions(int argc, wchar_t** argv) {
   return options;
 }
 
-// Loads the skin engine and applies the skin file as the program does at start.
-void ApplySkin(const Options& options) {
+// The colour of the background that `control`'s parent gives it, as a static control
+// asks for it.
+COLORREF BackgroundOf(HWND control) {
+  HDC dc = ::GetDC(control);
+  const auto brush = reinterpret_cast<HBRUSH>(::SendMessageW(::GetParent(control), WM_CTLCOLORSTATIC,
+                                                             reinterpret_cast<WPARAM>(dc),
+                                                             reinterpret_cast<LPARAM>(control)));
+  ::ReleaseDC(control, dc);
+  LOGBRUSH colour{};
+  if (brush == nullptr || ::GetObjectW(brush, sizeof colour, &colour) != sizeof colour) return CLR_INVALID;
+  return colour.lbColor;
+}
+
+// Loads the skin engine and applies the skin file as the program does at start, after
+// trying it with files it must refuse. `probe` is a control without colours of its own.
+void ApplySkin(const Options& options, HWND probe) {
   if (options.skinEngine.empty()) return;
   HMODULE engine = ::LoadLibraryW(options.skinEngine.c_str());
   Check(engine != nullptr, "skin engine loads");
@@ -82,13 +96,28 @@ void ApplySkin(const Options& options) {
   Check(attach != nullptr, "skin engine exports SkinH_AttachEx undecorated");
   if (attach == nullptr) return;
   const Text skinFile = GbkFromWide(options.skinFile);
-  Check(attach(skinFile.c_str(), "") == 1, "skin applied");
+
+  // One byte of the payload changed: the checksum no longer matches.
+  Bytes damaged = ReadFile(options.skinFile);
+  if (damaged.size() > 40) damaged[40] ^= 0x20;
+  wchar_t folder[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, folder);
+  const std::wstring damagedPath = std::wstring(folder) + L"damaged.she";
+  std::ofstream(damagedPath.c_str(), std::ios::binary)
+      .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+  Check(attach(GbkFromWide(damagedPath).c_str(), "") == 0, "a damaged skin file is refused");
+  Check(attach(skinFile.c_str(), "secret") == 0, "a password is refused");
   Check(attach("C:\\no such folder\\皮肤.she", "") == 0, "a missing skin file is refused");
   Check(attach("CONIN$", "") == 0, "a console device as skin file is refused");
   // A pipe with a server that never writes: reading it would never end.
   HANDLE pipe = ::CreateNamedPipeW(L"\\\\.\\pipe\\signmaker-skin", PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
   Check(attach("\\\\.\\pipe\\signmaker-skin", "") == 0, "a pipe as skin file is refused without waiting");
   if (pipe != INVALID_HANDLE_VALUE) ::CloseHandle(pipe);
+  Check(BackgroundOf(probe) == ::GetSysColor(COLOR_BTNFACE), "refused skin files leave the system's colours");
+
+  Check(attach(skinFile.c_str(), "") == 1, "skin applied");
+  // The skin file's "all Window #202225".
+  Check(BackgroundOf(probe) == RGB(0x20, 0x22, 0x25), "the skin's window colour reaches the controls");
 }
 
 // Prints the middle of `area` (client coordinates of `window`) on the screen.
@@ -120,7 +149,9 @@ int wmain(int argc, wchar_t** argv) {
 
   auto main = toolkit.OpenWindow(MainWindowDef());
   int firstLinePresses = 0, makeClicks = 0, rowFocusEvents = 0;
-  main->OnCreated([&] { ApplySkin(options); });
+  main->OnCreated([&] {
+    ApplySkin(options, static_cast<platform::win32::Win32Window&>(*main).ControlHandle(names::Option));
+  });
   main->OnRowFocused(names::StyleList, [&] {
     ++rowFocusEvents;
     main->SetText(names::Status, "正在制作" + main->Cell(names::StyleList, main->Selection(names::StyleList), 0));
