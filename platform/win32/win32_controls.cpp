@@ -80,7 +80,7 @@ HWND CreateControlWindow(const ControlDef& control, HWND parent, int id, HFONT f
   return window;
 }
 
-HFONT CreateLargeFont(int pixels) {
+HFONT CreateCjkFont(int pixels) {
   // A negative height asks for the character height rather than the cell height; the
   // empty face name lets the system choose its default face for the character set.
   return ::CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,

@@ -12,9 +12,10 @@ namespace signmaker::platform::win32 {
 // and `font`. Null when it could not be created or for a timer.
 HWND CreateControlWindow(const ControlDef& control, HWND parent, int id, HFONT font);
 
-// The definition's font of 19 pixels: a character height, normal weight, GB2312 character
-// set, the system's default face. Null when it could not be made.
-HFONT CreateLargeFont(int pixels);
+// The font of the controls that the definition gives a pixel height: `pixels` the
+// character height, normal weight, the GB2312 character set and the system's default
+// face for it. Null when it could not be made.
+HFONT CreateCjkFont(int pixels);
 // The system's message font, the program's default one.
 HFONT CreateDefaultFont();
 

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -137,8 +138,9 @@ void Win32Window::AddControl(const ControlDef& definition) {
   }
   HFONT font = defaultFont_.Get();
   if (definition.fontPixels > 0) {
-    if (!largeFont_) largeFont_.Reset(CreateLargeFont(definition.fontPixels));
-    if (largeFont_) font = largeFont_.Get();
+    UniqueFont& sized = cjkFonts_[definition.fontPixels];
+    if (!sized) sized.Reset(CreateCjkFont(definition.fontPixels));
+    if (sized) font = sized.Get();
   }
   control.window = CreateControlWindow(definition, parent, control.id, font);
   if (control.window == nullptr) return;

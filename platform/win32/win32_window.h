@@ -113,7 +113,7 @@ class Win32Window final : public Window {
   std::map<Text, std::function<void()>, std::less<>> timers_;
   std::map<std::pair<Text, MouseButton>, std::function<void()>, std::less<>> pressed_;
   UniqueFont defaultFont_;
-  UniqueFont largeFont_;
+  std::map<int, UniqueFont> cjkFonts_;  // by pixel height
   // Last, so that the window and its controls go first, while everything their
   // messages reach still exists.
   UniqueWindow window_;

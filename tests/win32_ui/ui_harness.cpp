@@ -216,7 +216,8 @@ int wmain(int argc, wchar_t** argv) {
     std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
     toolkit.PostToWindowThread([&] {
       update->Close();
-      main->Close();
+      // The main window closes as by its close button.
+      ::PostMessageW(static_cast<platform::win32::Win32Window&>(*main).handle(), WM_CLOSE, 0, 0);
     });
   });
   if (options.messageBox) {
