@@ -26,7 +26,6 @@ Theme ThemeFromSkin(const SkinFile& skin) {
   Take(skin, active, PaletteRole::WindowText, theme.windowText);
   Take(skin, active, PaletteRole::Base, theme.base);
   Take(skin, active, PaletteRole::Text, theme.text);
-  Take(skin, active, PaletteRole::Button, theme.button);
   Take(skin, active, PaletteRole::ButtonText, theme.buttonText);
   Take(skin, active, PaletteRole::Highlight, theme.highlight);
   Take(skin, active, PaletteRole::HighlightedText, theme.highlightedText);
