@@ -249,6 +249,19 @@ LRESULT Win32Window::HandleFormMessage(UINT message, WPARAM wParam, LPARAM lPara
         Run(timers_, timer->name);
       }
       return 0;
+    case WM_ACTIVATE:
+      // The control that had the focus when the window was left gets it back; the
+      // first tab stop when there is none.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focused = ::GetFocus();
+        if (focused != nullptr && ::IsChild(window, focused)) focusBefore_ = focused;
+      } else if (HIWORD(wParam) == 0) {
+        HWND next = focusBefore_ != nullptr && ::IsWindow(focusBefore_) && ::IsChild(window, focusBefore_)
+                        ? focusBefore_
+                        : ::GetNextDlgTabItem(window, nullptr, FALSE);
+        if (next != nullptr) ::SetFocus(next);
+      }
+      return 0;
     case WM_CLOSE:
       Finish();
       return 0;

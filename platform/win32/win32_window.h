@@ -108,6 +108,7 @@ class Win32Window final : public Window {
   bool open_ = false;        // shown and not closed since
   bool modal_ = false;       // open through RunModal
   bool quiet_ = false;       // set while the program itself changes a list's focused row
+  HWND focusBefore_ = nullptr;  // the control with the focus when the window was last left
   std::map<Text, std::function<void()>, std::less<>> clicked_;
   std::map<Text, std::function<void()>, std::less<>> rowFocused_;
   std::map<Text, std::function<void()>, std::less<>> timers_;
