@@ -1,8 +1,8 @@
 #!/bin/sh
 # Runs ui_harness.exe under Wine and works its main window as a person would: a click on
 # row 5 of the style list, the Down key, a click into the first line, "abc", Enter and "d"
-# typed, Tab and the space bar, a click on the make button. Takes a screenshot meanwhile
-# and exits with the harness's code.
+# typed, Tab and the space bar, a click on the make button, the mouse resting on the
+# update list's second row. Takes a screenshot meanwhile and exits with the harness's code.
 #   drive_under_wine.sh HARNESS.EXE SCREENSHOT.png [harness options...]
 # Needs DISPLAY and WINEPREFIX set, xdotool and ImageMagick's import.
 set -eu
@@ -17,10 +17,10 @@ running=$!
 
 where() { awk -v what="$1" '$1 == "at" && $2 == what { print $3, $4 }' "$log"; }
 for _ in $(seq 1 100); do
-  [ -n "$(where make)" ] && break
+  [ -n "$(where updaterow1)" ] && break
   sleep 0.2
 done
-[ -n "$(where make)" ] || { cat "$log"; echo "the harness printed no positions" >&2; exit 1; }
+[ -n "$(where updaterow1)" ] || { cat "$log"; echo "the harness printed no positions" >&2; exit 1; }
 sleep 1
 
 # shellcheck disable=SC2046
@@ -41,7 +41,10 @@ xdotool key space
 sleep 0.5
 # shellcheck disable=SC2046
 xdotool mousemove $(where make) click 1
-sleep 1
+sleep 0.5
+# shellcheck disable=SC2046
+xdotool mousemove $(where updaterow1)
+sleep 2
 import -window root "$screenshot"
 
 status=0

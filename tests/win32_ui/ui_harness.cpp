@@ -11,8 +11,8 @@
 // It prints where the controls are on the screen ("at WHAT x y", the middle of each); with
 // --driven it expects that meanwhile someone (drive_under_wine.sh) clicked row 5 of the
 // style list, pressed the Down key, clicked the first line and typed "abc", Enter and "d",
-// pressed Tab and the space bar (which clicks the make button, the next tab stop), and
-// clicked the make button.
+// pressed Tab and the space bar (which clicks the make button, the next tab stop),
+// clicked the make button, and rested the mouse on the update list's second row.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -192,18 +192,29 @@ int wmain(int argc, wchar_t** argv) {
   const DWORD windowThread = ::GetCurrentThreadId();
   bool onWindowThread = true;
 
+  namespace updateNames = UpdateWindowControls;
   auto updateDef = UpdateWindowDef();
   if (!options.modal) updateDef.y = 680;
+  if (options.driven) {
+    // Room for a second row, on which the mouse comes to rest.
+    updateDef.height += 40;
+    for (auto& control : updateDef.controls) {
+      if (control.name == updateNames::List) control.height += 40;
+    }
+  }
   auto update = toolkit.OpenWindow(updateDef);
-  namespace updateNames = UpdateWindowControls;
-  int ticks = 0;
+  int ticks = 0, hoverFocusEvents = 0;
   update->OnTimer(updateNames::Timer, [&] { ++ticks; });
+  update->OnRowFocused(updateNames::List, [&] { ++hoverFocusEvents; });
   update->OnCreated([&] {
     update->RemoveAllRows(updateNames::List);
-    const int row = update->AppendRow(updateNames::List);
-    const char* cells[] = {"1", "vink.zip", "1.21 MB", "3.47 MB", "34%", "升级中"};
-    for (int column = 0; column < 6; ++column) update->SetCell(updateNames::List, row, column, cells[column]);
-    update->SetSelection(updateNames::List, row);
+    const char* rows[][6] = {{"1", "vink.zip", "1.21 MB", "3.47 MB", "34%", "升级中"},
+                             {"2", "vink.zip", "0 B", "3.47 MB", "0%", "升级中"}};
+    for (const auto& cells : rows) {
+      const int row = update->AppendRow(updateNames::List);
+      for (int column = 0; column < 6; ++column) update->SetCell(updateNames::List, row, column, cells[column]);
+    }
+    update->SetSelection(updateNames::List, 0);
   });
 
   std::thread closer([&] {
@@ -233,10 +244,14 @@ int wmain(int argc, wchar_t** argv) {
   }
 
   main->Show();
+  if (!options.modal) update->Show();
   auto* shown = static_cast<platform::win32::Win32Window*>(main.get());
   PrintRowAt("row5", shown->ControlHandle(names::StyleList), 5);
   PrintControlAt("firstline", shown->ControlHandle(names::FirstLine));
   PrintControlAt("make", shown->ControlHandle(names::MakeButton));
+  if (!options.modal) {
+    PrintRowAt("updaterow1", static_cast<platform::win32::Win32Window&>(*update).ControlHandle(updateNames::List), 1);
+  }
   std::fflush(stdout);
   if (options.messageBox) {
     toolkit.PostToWindowThread([&] { toolkit.ShowMessageBox("请联网后再打开本软件", "信息："); });
@@ -244,8 +259,6 @@ int wmain(int argc, wchar_t** argv) {
   if (options.modal) {
     update->RunModal();
     Check(true, "the modal update window returned once closed");
-  } else {
-    update->Show();
   }
   toolkit.RunMessageLoop();
   closer.join();
@@ -255,7 +268,7 @@ int wmain(int argc, wchar_t** argv) {
   Check(inOrder, "100 posted tasks ran in the order they were posted");
   Check(onWindowThread, "posted tasks ran on the window thread");
   Check(update->Cell(updateNames::List, 0, 5) == "升级中", "the update list's row reads back");
-  Check(update->Selection(updateNames::List) == 0, "the update list's row is selected");
+  if (!options.driven) Check(update->Selection(updateNames::List) == 0, "the update list's first row is selected");
   Check(options.seconds < 2 || ticks > 0, "the update window's timer ran");
   if (options.driven) {
     Check(rowFocusEvents == 2, "a click on row 5 and the Down key each raised one row-focused event");
@@ -265,6 +278,8 @@ int wmain(int argc, wchar_t** argv) {
     Check(firstLinePresses == 1 && main->GetText(names::FirstLine) == "abc\r\nd",
           "the press emptied the first line, which kept the focus for the typed text, Enter included");
     Check(makeClicks == 2, "Tab went on from the first line to the make button; space and a click clicked it");
+    Check(update->Selection(updateNames::List) == 1 && hoverFocusEvents == 1,
+          "the update list's second row, where the mouse rested, became the selected and focused row");
   }
   std::printf("%d failed\n", failures);
   return failures == 0 ? 0 : 1;
