@@ -190,6 +190,35 @@ void CheckDecoding() {
   }
 }
 
+// Every prefix of each good picture, and each picture with one byte inverted: decoding
+// returns, and whatever it gives lies within the limits and holds all its pixels.
+void CheckDamagedPictures() {
+  const Bytes pictures[] = {MakePng(2, 1, {255, 0, 0, 255, 0, 0, 255, 255}), MakeBmp(2, 1, {0, 0, 255, 255, 0, 0}),
+                            Gif, Jpeg};
+  int decoded = 0, tried = 0;
+  bool sound = true;
+  auto attempt = [&](const Bytes& bytes) {
+    ++tried;
+    const auto picture = DecodePictureWin32(bytes);
+    if (!picture) return;
+    ++decoded;
+    sound = sound && picture->width > 0 && picture->height > 0 &&
+            static_cast<unsigned>(picture->width) <= MaxPictureSide &&
+            static_cast<unsigned>(picture->height) <= MaxPictureSide &&
+            picture->bgra.size() == static_cast<std::size_t>(picture->width) * picture->height * 4;
+  };
+  for (const Bytes& picture : pictures) {
+    for (std::size_t length = 0; length < picture.size(); ++length) attempt(Prefix(picture, length));
+    for (std::size_t at = 0; at < picture.size(); ++at) {
+      Bytes damaged = picture;
+      damaged[at] ^= 0xFF;
+      attempt(damaged);
+    }
+  }
+  Check(sound, "damaged pictures: " + std::to_string(tried) + " tried, " + std::to_string(decoded) +
+                   " still decoded, each within the limits and whole");
+}
+
 void CheckFitting() {
   const RECT area{10, 20, 450, 476};  // 440 x 456, as the main window's picture area
   const struct {
@@ -225,6 +254,7 @@ void CheckShrinking() {
 
 int main() {
   CheckDecoding();
+  CheckDamagedPictures();
   CheckFitting();
   CheckShrinking();
   std::printf("%d failed\n", failures);
