@@ -76,7 +76,9 @@ std::optional<SkinFile> ReadSkin(const std::wstring& path) {
 }  // namespace
 
 // Applies the skin file `skinFile` (a GBK path) to the calling thread's windows, those
-// there are and those it creates later. `password` must be null or empty: skin files are
+// there are and those it creates later. Exported undecorated (linked with --kill-at) and
+// called as int (__stdcall*)(const char*, const char*), the calling convention of the
+// Windows API, whose callee removes the arguments. `password` must be null or empty: skin files are
 // not protected. Returns 1 when the skin was applied; 0 when the file cannot be read or
 // is not a well-formed skin file (nothing is changed then).
 extern "C" __declspec(dllexport) int __stdcall SkinH_AttachEx(const char* skinFile, const char* password) {
