@@ -56,9 +56,9 @@ HWND CreateControlWindow(const ControlDef& control, HWND parent, int id, HFONT f
   const bool captioned = control.kind == ControlKind::Button || control.kind == ControlKind::CheckBox ||
                          control.kind == ControlKind::EditBox;
   const std::wstring text = captioned ? WideFromGbk(control.text) : std::wstring();
-  HWND window = ::CreateWindowExW(kind.extendedStyle, kind.className, text.c_str(), style,
-                                  control.x, control.y, control.width,
-                                  control.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+  HWND window = ::CreateWindowExW(kind.extendedStyle, kind.className, text.c_str(), style, control.x,
+                                  control.y, control.width, control.height, parent,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                   ::GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr) return nullptr;
   if (font != nullptr) ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -83,9 +83,8 @@ HWND CreateControlWindow(const ControlDef& control, HWND parent, int id, HFONT f
 HFONT CreateCjkFont(int pixels) {
   // A negative height asks for the character height rather than the cell height; the
   // empty face name lets the system choose its default face for the character set.
-  return ::CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, L"");
+  return ::CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"");
 }
 
 HFONT CreateDefaultFont() {

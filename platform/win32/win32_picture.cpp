@@ -178,13 +178,16 @@ PicturePixels ShrinkPicture(const PicturePixels& picture, int width, int height)
   shrunk.bgra.assign(static_cast<std::size_t>(width) * height * 4, 0);
   for (int y = 0; y < height; ++y) {
     const int top = static_cast<int>(static_cast<long long>(y) * picture.height / height);
-    const int bottom = std::max(top + 1, static_cast<int>(static_cast<long long>(y + 1) * picture.height / height));
+    const int bottom =
+        std::max(top + 1, static_cast<int>(static_cast<long long>(y + 1) * picture.height / height));
     for (int x = 0; x < width; ++x) {
       const int left = static_cast<int>(static_cast<long long>(x) * picture.width / width);
-      const int right = std::max(left + 1, static_cast<int>(static_cast<long long>(x + 1) * picture.width / width));
+      const int right =
+          std::max(left + 1, static_cast<int>(static_cast<long long>(x + 1) * picture.width / width));
       unsigned long long sum[4] = {};
       for (int sy = top; sy < bottom; ++sy) {
-        const std::uint8_t* row = picture.bgra.data() + (static_cast<std::size_t>(sy) * picture.width + left) * 4;
+        const std::uint8_t* row =
+            picture.bgra.data() + (static_cast<std::size_t>(sy) * picture.width + left) * 4;
         for (int sx = left; sx < right; ++sx, row += 4) {
           for (int c = 0; c < 4; ++c) sum[c] += row[c];
         }

@@ -80,7 +80,8 @@ std::optional<PicturePixels> DecodePictureWin32(const Bytes& bytes) {
   ComRef<IWICStream> stream;
   if (FAILED(factory->CreateStream(stream.Out()))) return std::nullopt;
   // The stream only reads from the buffer, which outlives it.
-  if (FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())))) {
+  if (FAILED(
+          stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())))) {
     return std::nullopt;
   }
   ComRef<IWICBitmapDecoder> decoder;

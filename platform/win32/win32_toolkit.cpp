@@ -18,7 +18,8 @@ constexpr UINT RunTasksMessage = WM_APP + 1;
 }  // namespace
 
 Win32WindowToolkit::Win32WindowToolkit() {
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES};
+  INITCOMMONCONTROLSEX controls{sizeof controls,
+                                ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES};
   ::InitCommonControlsEx(&controls);
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   RegisterFormClass(instance);
@@ -32,7 +33,8 @@ Win32WindowToolkit::Win32WindowToolkit() {
     tasksClass.lpszClassName = TasksClass;
     ::RegisterClassExW(&tasksClass);
   }
-  tasksWindow_.Reset(::CreateWindowExW(0, TasksClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this));
+  tasksWindow_.Reset(
+      ::CreateWindowExW(0, TasksClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this));
 }
 
 Win32WindowToolkit::~Win32WindowToolkit() = default;

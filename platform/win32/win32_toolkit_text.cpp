@@ -25,12 +25,11 @@ std::wstring WideFromGbk(std::string_view text) {
 Text GbkFromWide(std::wstring_view text) {
   if (text.empty() || text.size() > INT_MAX / 2) return {};
   const int length = static_cast<int>(text.size());
-  const int needed =
-      ::WideCharToMultiByte(GbkCodePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  const int needed = ::WideCharToMultiByte(GbkCodePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
   if (needed <= 0) return {};
   Text narrow(static_cast<std::size_t>(needed), '\0');
-  const int written = ::WideCharToMultiByte(GbkCodePage, 0, text.data(), length, narrow.data(), needed,
-                                            nullptr, nullptr);
+  const int written =
+      ::WideCharToMultiByte(GbkCodePage, 0, text.data(), length, narrow.data(), needed, nullptr, nullptr);
   narrow.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
   return narrow;
 }

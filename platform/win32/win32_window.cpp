@@ -291,8 +291,8 @@ void Win32Window::ListChanged(const NMLISTVIEW& change) {
   ::PostMessageW(window_.Get(), RowFocusedMessage, static_cast<WPARAM>(change.hdr.idFrom), 0);
 }
 
-LRESULT CALLBACK Win32Window::ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                          UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK Win32Window::ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                          DWORD_PTR data) {
   const auto* control = reinterpret_cast<const Control*>(data);
   if (message == WM_NCDESTROY) {
     ::RemoveWindowSubclass(window, &Win32Window::ControlProc, ControlSubclassId);
@@ -313,7 +313,8 @@ bool Win32Window::ControlMessage(const Control& control, UINT message, WPARAM wP
   switch (message) {
     case WM_SETCURSOR:
       // The hand over the control's own area; its header and the like keep theirs.
-      if (control.handCursor && LOWORD(lParam) == HTCLIENT && reinterpret_cast<HWND>(wParam) == control.window) {
+      if (control.handCursor && LOWORD(lParam) == HTCLIENT &&
+          reinterpret_cast<HWND>(wParam) == control.window) {
         ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32649)));  // the hand
         return true;
       }
@@ -333,8 +334,8 @@ bool Win32Window::ControlMessage(const Control& control, UINT message, WPARAM wP
   }
 }
 
-LRESULT CALLBACK Win32Window::TabsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                       UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK Win32Window::TabsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                       DWORD_PTR data) {
   switch (message) {
     case WM_NCDESTROY:
       ::RemoveWindowSubclass(window, &Win32Window::TabsProc, TabsSubclassId);
@@ -468,7 +469,8 @@ void Win32Window::Created() {
   if (!window_) return;
   for (const auto& [name, control] : controls_) {
     if (control.kind == ControlKind::Timer && control.intervalMs > 0) {
-      ::SetTimer(window_.Get(), static_cast<UINT_PTR>(control.id), static_cast<UINT>(control.intervalMs), nullptr);
+      ::SetTimer(window_.Get(), static_cast<UINT_PTR>(control.id), static_cast<UINT>(control.intervalMs),
+                 nullptr);
     }
   }
 }

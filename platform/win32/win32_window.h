@@ -51,8 +51,7 @@ class Win32Window final : public Window {
   void SetSelection(std::string_view list, int row) override;
   void OnCreated(std::function<void()> handler) override;
   void OnClicked(std::string_view button, std::function<void()> handler) override;
-  void OnMousePressed(std::string_view control, MouseButton button,
-                      std::function<void()> handler) override;
+  void OnMousePressed(std::string_view control, MouseButton button, std::function<void()> handler) override;
   void OnRowFocused(std::string_view list, std::function<void()> handler) override;
   void OnTimer(std::string_view timer, std::function<void()> handler) override;
   void Show() override;
@@ -80,10 +79,10 @@ class Win32Window final : public Window {
 
   friend bool RegisterFormClass(HINSTANCE instance);
   static LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                      UINT_PTR id, DWORD_PTR data);
-  static LRESULT CALLBACK TabsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                   UINT_PTR id, DWORD_PTR data);
+  static LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                      DWORD_PTR data);
+  static LRESULT CALLBACK TabsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                   DWORD_PTR data);
 
   void Build(const WindowDef& definition);
   void AddControl(const ControlDef& definition);
@@ -105,9 +104,9 @@ class Win32Window final : public Window {
   std::map<Text, Control, std::less<>> controls_;
   std::function<void()> created_;
   bool createdRan_ = false;
-  bool open_ = false;        // shown and not closed since
-  bool modal_ = false;       // open through RunModal
-  bool quiet_ = false;       // set while the program itself changes a list's focused row
+  bool open_ = false;           // shown and not closed since
+  bool modal_ = false;          // open through RunModal
+  bool quiet_ = false;          // set while the program itself changes a list's focused row
   HWND focusBefore_ = nullptr;  // the control with the focus when the window was last left
   std::map<Text, std::function<void()>, std::less<>> clicked_;
   std::map<Text, std::function<void()>, std::less<>> rowFocused_;

@@ -14,7 +14,8 @@ const PaletteEntry* Lookup(const SkinFile& skin, PaletteGroup group, PaletteRole
 }
 
 void Take(const SkinFile& skin, PaletteGroup group, PaletteRole role, COLORREF& colour) {
-  if (const PaletteEntry* entry = Lookup(skin, group, role)) colour = RGB(entry->red, entry->green, entry->blue);
+  if (const PaletteEntry* entry = Lookup(skin, group, role))
+    colour = RGB(entry->red, entry->green, entry->blue);
 }
 
 }  // namespace

@@ -162,7 +162,8 @@ void DrawButton(const DRAWITEMSTRUCT& item) {
   RECT textArea = area;
   if (pressed) ::OffsetRect(&textArea, 0, 1);
   std::wstring text = TextOf(item.hwndItem);
-  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textArea, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textArea,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 // Tab controls: graphite tabs with an amber top edge on the selected one, a thin frame
@@ -208,7 +209,8 @@ LRESULT DrawHeader(const NMCUSTOMDRAW& draw) {
   const Theme& theme = Current().theme;
   auto paintSection = [&](const RECT& area) {
     FillGradient(draw.hdc, area, theme.light, Blend(theme.light, theme.mid, 128), theme.mid);
-    Fill(draw.hdc, RECT{area.left, area.bottom - 2, area.right, area.bottom}, Blend(theme.highlight, RGB(255, 255, 255), 20));
+    Fill(draw.hdc, RECT{area.left, area.bottom - 2, area.right, area.bottom},
+         Blend(theme.highlight, RGB(255, 255, 255), 20));
   };
   switch (draw.dwDrawStage) {
     case CDDS_PREPAINT:
@@ -314,7 +316,9 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       HDC dc = reinterpret_cast<HDC>(wParam);
       const bool input = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
       const bool enabled = ::IsWindowEnabled(reinterpret_cast<HWND>(lParam));
-      ::SetTextColor(dc, !enabled ? skin.theme.disabledText : input ? skin.theme.text : skin.theme.windowText);
+      ::SetTextColor(dc, !enabled ? skin.theme.disabledText
+                         : input  ? skin.theme.text
+                                  : skin.theme.windowText);
       ::SetBkColor(dc, input ? skin.theme.base : skin.theme.window);
       return reinterpret_cast<LRESULT>(input ? skin.base.Get() : skin.window.Get());
     }
@@ -376,7 +380,8 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       break;
     case BM_SETSTYLE:
       // Becoming or ceasing to be the default button keeps the button the skin's.
-      return ::DefSubclassProc(window, message, (wParam & ~static_cast<WPARAM>(BS_TYPEMASK)) | BS_OWNERDRAW, lParam);
+      return ::DefSubclassProc(window, message, (wParam & ~static_cast<WPARAM>(BS_TYPEMASK)) | BS_OWNERDRAW,
+                               lParam);
     default:
       break;
   }

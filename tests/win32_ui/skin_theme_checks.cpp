@@ -25,7 +25,9 @@ Theme ThemeOf(std::vector<PaletteEntry> palette) {
   return win32::ThemeFromSkin(skin);
 }
 
-PaletteEntry Entry(PaletteGroup group, PaletteRole role, std::uint8_t red) { return {group, role, red, 0, 0, 255}; }
+PaletteEntry Entry(PaletteGroup group, PaletteRole role, std::uint8_t red) {
+  return {group, role, red, 0, 0, 255};
+}
 
 }  // namespace
 
@@ -37,25 +39,40 @@ int main() {
     COLORREF Theme::*colour;
     COLORREF expected;
   } cases[] = {
-      {"an entry for all groups colours the window", {Entry(PaletteGroup::All, PaletteRole::Window, 1)},
-       &Theme::window, RGB(1, 0, 0)},
-      {"an active entry counts as well", {Entry(PaletteGroup::Active, PaletteRole::Highlight, 2)},
-       &Theme::highlight, RGB(2, 0, 0)},
+      {"an entry for all groups colours the window",
+       {Entry(PaletteGroup::All, PaletteRole::Window, 1)},
+       &Theme::window,
+       RGB(1, 0, 0)},
+      {"an active entry counts as well",
+       {Entry(PaletteGroup::Active, PaletteRole::Highlight, 2)},
+       &Theme::highlight,
+       RGB(2, 0, 0)},
       {"a disabled entry does not colour enabled text",
-       {Entry(PaletteGroup::All, PaletteRole::WindowText, 3), Entry(PaletteGroup::Disabled, PaletteRole::WindowText, 4)},
-       &Theme::windowText, RGB(3, 0, 0)},
+       {Entry(PaletteGroup::All, PaletteRole::WindowText, 3),
+        Entry(PaletteGroup::Disabled, PaletteRole::WindowText, 4)},
+       &Theme::windowText,
+       RGB(3, 0, 0)},
       {"disabled text takes the disabled entry",
-       {Entry(PaletteGroup::All, PaletteRole::WindowText, 3), Entry(PaletteGroup::Disabled, PaletteRole::WindowText, 4)},
-       &Theme::disabledText, RGB(4, 0, 0)},
-      {"disabled text falls back on the entry for all groups", {Entry(PaletteGroup::All, PaletteRole::WindowText, 5)},
-       &Theme::disabledText, RGB(5, 0, 0)},
-      {"an inactive entry colours nothing", {Entry(PaletteGroup::Inactive, PaletteRole::Window, 6)}, &Theme::window,
+       {Entry(PaletteGroup::All, PaletteRole::WindowText, 3),
+        Entry(PaletteGroup::Disabled, PaletteRole::WindowText, 4)},
+       &Theme::disabledText,
+       RGB(4, 0, 0)},
+      {"disabled text falls back on the entry for all groups",
+       {Entry(PaletteGroup::All, PaletteRole::WindowText, 5)},
+       &Theme::disabledText,
+       RGB(5, 0, 0)},
+      {"an inactive entry colours nothing",
+       {Entry(PaletteGroup::Inactive, PaletteRole::Window, 6)},
+       &Theme::window,
        standard.window},
       {"the later of two entries wins",
-       {Entry(PaletteGroup::All, PaletteRole::Base, 7), Entry(PaletteGroup::All, PaletteRole::Base, 8)}, &Theme::base,
+       {Entry(PaletteGroup::All, PaletteRole::Base, 7), Entry(PaletteGroup::All, PaletteRole::Base, 8)},
+       &Theme::base,
        RGB(8, 0, 0)},
-      {"a role the palette leaves out keeps its standard colour", {Entry(PaletteGroup::All, PaletteRole::Window, 9)},
-       &Theme::highlight, standard.highlight},
+      {"a role the palette leaves out keeps its standard colour",
+       {Entry(PaletteGroup::All, PaletteRole::Window, 9)},
+       &Theme::highlight,
+       standard.highlight},
   };
   for (const auto& item : cases) {
     const COLORREF got = ThemeOf(item.palette).*item.colour;

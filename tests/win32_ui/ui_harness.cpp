@@ -60,13 +60,20 @@ Options ParseOptions(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::wstring word = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (word == L"--picture" && hasValue) options.picture = argv[++i];
-    else if (word == L"--skin-engine" && hasValue) options.skinEngine = argv[++i];
-    else if (word == L"--skin-file" && hasValue) options.skinFile = argv[++i];
-    else if (word == L"--seconds" && hasValue) options.seconds = std::stoi(argv[++i]);
-    else if (word == L"--modal") options.modal = true;
-    else if (word == L"--message-box") options.messageBox = true;
-    else if (word == L"--driven") options.driven = true;
+    if (word == L"--picture" && hasValue)
+      options.picture = argv[++i];
+    else if (word == L"--skin-engine" && hasValue)
+      options.skinEngine = argv[++i];
+    else if (word == L"--skin-file" && hasValue)
+      options.skinFile = argv[++i];
+    else if (word == L"--seconds" && hasValue)
+      options.seconds = std::stoi(argv[++i]);
+    else if (word == L"--modal")
+      options.modal = true;
+    else if (word == L"--message-box")
+      options.messageBox = true;
+    else if (word == L"--driven")
+      options.driven = true;
   }
   return options;
 }
@@ -92,7 +99,8 @@ void ApplySkin(const Options& options, HWND probe) {
   Check(engine != nullptr, "skin engine loads");
   if (engine == nullptr) return;
   using AttachEntry = int(__stdcall*)(const char*, const char*);
-  const auto attach = reinterpret_cast<AttachEntry>(reinterpret_cast<void (*)()>(::GetProcAddress(engine, "SkinH_AttachEx")));
+  const auto attach =
+      reinterpret_cast<AttachEntry>(reinterpret_cast<void (*)()>(::GetProcAddress(engine, "SkinH_AttachEx")));
   Check(attach != nullptr, "skin engine exports SkinH_AttachEx undecorated");
   if (attach == nullptr) return;
   const Text skinFile = GbkFromWide(options.skinFile);
@@ -110,7 +118,8 @@ void ApplySkin(const Options& options, HWND probe) {
   Check(attach("C:\\no such folder\\皮肤.she", "") == 0, "a missing skin file is refused");
   Check(attach("CONIN$", "") == 0, "a console device as skin file is refused");
   // A pipe with a server that never writes: reading it would never end.
-  HANDLE pipe = ::CreateNamedPipeW(L"\\\\.\\pipe\\signmaker-skin", PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
+  HANDLE pipe = ::CreateNamedPipeW(L"\\\\.\\pipe\\signmaker-skin", PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 0,
+                                   0, 0, nullptr);
   Check(attach("\\\\.\\pipe\\signmaker-skin", "") == 0, "a pipe as skin file is refused without waiting");
   if (pipe != INVALID_HANDLE_VALUE) ::CloseHandle(pipe);
   Check(BackgroundOf(probe) == ::GetSysColor(COLOR_BTNFACE), "refused skin files leave the system's colours");
@@ -154,7 +163,8 @@ int wmain(int argc, wchar_t** argv) {
   });
   main->OnRowFocused(names::StyleList, [&] {
     ++rowFocusEvents;
-    main->SetText(names::Status, "正在制作" + main->Cell(names::StyleList, main->Selection(names::StyleList), 0));
+    main->SetText(names::Status,
+                  "正在制作" + main->Cell(names::StyleList, main->Selection(names::StyleList), 0));
   });
   main->OnMousePressed(names::FirstLine, platform::MouseButton::Left, [&] {
     ++firstLinePresses;
@@ -179,7 +189,8 @@ int wmain(int argc, wchar_t** argv) {
   if (!options.picture.empty()) {
     const Bytes picture = ReadFile(options.picture);
     main->SetPicture(names::Picture, picture);
-    Check(!picture.empty() && main->Picture(names::Picture) == picture, "the picture's bytes are held exactly");
+    Check(!picture.empty() && main->Picture(names::Picture) == picture,
+          "the picture's bytes are held exactly");
   }
   main->SetSelection(names::StyleList, 3);
   Check(main->Selection(names::StyleList) == 3, "row 3 is selected");
@@ -212,7 +223,8 @@ int wmain(int argc, wchar_t** argv) {
                              {"2", "vink.zip", "0 B", "3.47 MB", "0%", "升级中"}};
     for (const auto& cells : rows) {
       const int row = update->AppendRow(updateNames::List);
-      for (int column = 0; column < 6; ++column) update->SetCell(updateNames::List, row, column, cells[column]);
+      for (int column = 0; column < 6; ++column)
+        update->SetCell(updateNames::List, row, column, cells[column]);
     }
     update->SetSelection(updateNames::List, 0);
   });
@@ -250,7 +262,8 @@ int wmain(int argc, wchar_t** argv) {
   PrintControlAt("firstline", shown->ControlHandle(names::FirstLine));
   PrintControlAt("make", shown->ControlHandle(names::MakeButton));
   if (!options.modal) {
-    PrintRowAt("updaterow1", static_cast<platform::win32::Win32Window&>(*update).ControlHandle(updateNames::List), 1);
+    PrintRowAt("updaterow1",
+               static_cast<platform::win32::Win32Window&>(*update).ControlHandle(updateNames::List), 1);
   }
   std::fflush(stdout);
   if (options.messageBox) {
@@ -268,7 +281,8 @@ int wmain(int argc, wchar_t** argv) {
   Check(inOrder, "100 posted tasks ran in the order they were posted");
   Check(onWindowThread, "posted tasks ran on the window thread");
   Check(update->Cell(updateNames::List, 0, 5) == "升级中", "the update list's row reads back");
-  if (!options.driven) Check(update->Selection(updateNames::List) == 0, "the update list's first row is selected");
+  if (!options.driven)
+    Check(update->Selection(updateNames::List) == 0, "the update list's first row is selected");
   Check(options.seconds < 2 || ticks > 0, "the update window's timer ran");
   if (options.driven) {
     Check(rowFocusEvents == 2, "a click on row 5 and the Down key each raised one row-focused event");
@@ -277,7 +291,8 @@ int wmain(int argc, wchar_t** argv) {
           "the status box names the focused row");
     Check(firstLinePresses == 1 && main->GetText(names::FirstLine) == "abc\r\nd",
           "the press emptied the first line, which kept the focus for the typed text, Enter included");
-    Check(makeClicks == 2, "Tab went on from the first line to the make button; space and a click clicked it");
+    Check(makeClicks == 2,
+          "Tab went on from the first line to the make button; space and a click clicked it");
     Check(update->Selection(updateNames::List) == 1 && hoverFocusEvents == 1,
           "the update list's second row, where the mouse rested, became the selected and focused row");
   }
