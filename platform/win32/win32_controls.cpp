@@ -6,7 +6,7 @@
 
 #include "platform/win32/win32_list.h"
 #include "platform/win32/win32_picture.h"
-#include "platform/win32/win32_toolkit_text.h"
+#include "platform/win32/wide_text.h"
 
 namespace signmaker::platform::win32 {
 namespace {
@@ -55,7 +55,7 @@ HWND CreateControlWindow(const ControlDef& control, HWND parent, int id, HFONT f
   if (!control.enabled) style |= WS_DISABLED;
   const bool captioned = control.kind == ControlKind::Button || control.kind == ControlKind::CheckBox ||
                          control.kind == ControlKind::EditBox;
-  const std::wstring text = captioned ? WideFromGbk(control.text) : std::wstring();
+  const std::wstring text = captioned ? Wide(control.text) : std::wstring();
   HWND window = ::CreateWindowExW(kind.extendedStyle, kind.className, text.c_str(), style, control.x,
                                   control.y, control.width, control.height, parent,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
@@ -64,7 +64,7 @@ HWND CreateControlWindow(const ControlDef& control, HWND parent, int id, HFONT f
   if (font != nullptr) ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
   if (control.kind == ControlKind::TabControl) {
-    std::wstring title = WideFromGbk(control.text);
+    std::wstring title = Wide(control.text);
     TCITEMW item{};
     item.mask = TCIF_TEXT;
     item.pszText = title.data();

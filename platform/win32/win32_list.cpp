@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/win32/win32_toolkit_text.h"
+#include "platform/win32/wide_text.h"
 
 namespace signmaker::platform::win32 {
 namespace {
@@ -47,7 +47,7 @@ void SetUpReportList(HWND list, const ControlDef& control) {
   }
   int index = 0;
   for (const ColumnDef& column : control.columns) {
-    std::wstring title = WideFromGbk(column.title);
+    std::wstring title = Wide(column.title);
     LVCOLUMNW item{};
     item.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     item.fmt = LVCFMT_LEFT;
@@ -81,7 +81,7 @@ int ListAppendRow(HWND list) {
 
 void ListSetCell(HWND list, int row, int column, const Text& text) {
   if (!HasCell(list, row, column)) return;
-  std::wstring wide = WideFromGbk(text);
+  std::wstring wide = Wide(text);
   LVITEMW item{};
   item.iSubItem = column;
   item.pszText = wide.data();
@@ -102,7 +102,7 @@ Text ListCell(HWND list, int row, int column) {
         ::SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item)));
     if (length + 1 < buffer.size() || buffer.size() >= (1u << 20)) {
       buffer.resize(std::min(length, buffer.size()));
-      return GbkFromWide(buffer);
+      return Narrow(buffer);
     }
     buffer.assign(buffer.size() * 4, L'\0');
   }

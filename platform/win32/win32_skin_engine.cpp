@@ -1,8 +1,10 @@
 // The skin engine on Windows: the library file is opened as itself and held open
 // without write or delete sharing while its bytes are compared and the loader maps
 // it, so the file loaded is the file compared. The engine's entry point is
-// `int SkinH_AttachEx(const char* skinFile, const char* password)`, cdecl, taking
-// GBK texts (the program's own engine, built from skin/).
+// `int __stdcall SkinH_AttachEx(const char* skinFile, const char* password)`, exported
+// undecorated and taking GBK texts (the program's own engine, built from skin/win32/).
+// The callee removes the arguments, so calling it through any other pointer type would
+// leave the stack unbalanced.
 
 #include <windows.h>
 
@@ -52,7 +54,7 @@ class Win32SkinEngine final : public SkinEngine {
     }
     HMODULE library = LoadLibraryExW(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (library == nullptr) return std::nullopt;
-    using AttachEntry = int(__cdecl*)(const char*, const char*);
+    using AttachEntry = int(__stdcall*)(const char*, const char*);
     const auto entry = reinterpret_cast<AttachEntry>(
         reinterpret_cast<void*>(GetProcAddress(library, "SkinH_AttachEx")));
     if (entry == nullptr) {

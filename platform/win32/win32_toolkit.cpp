@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/win32/win32_picture.h"
-#include "platform/win32/win32_toolkit_text.h"
+#include "platform/win32/wide_text.h"
 
 namespace signmaker::platform::win32 {
 namespace {
@@ -44,7 +44,7 @@ std::unique_ptr<Window> Win32WindowToolkit::OpenWindow(const WindowDef& definiti
 }
 
 void Win32WindowToolkit::ShowMessageBox(const Text& text, const Text& caption) {
-  ::MessageBoxW(nullptr, WideFromGbk(text).c_str(), WideFromGbk(caption).c_str(), MB_OK | MB_TASKMODAL);
+  ::MessageBoxW(nullptr, Wide(text).c_str(), Wide(caption).c_str(), MB_OK | MB_TASKMODAL);
 }
 
 int Win32WindowToolkit::RunMessageLoop() {
@@ -64,7 +64,7 @@ void Win32WindowToolkit::PostToWindowThread(std::function<void()> task) {
 }
 
 void Win32WindowToolkit::OpenUrl(const Text& url) {
-  ::ShellExecuteW(nullptr, L"open", WideFromGbk(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  ::ShellExecuteW(nullptr, L"open", Wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 LRESULT CALLBACK Win32WindowToolkit::TasksProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -9,7 +9,7 @@
 #include "platform/win32/win32_controls.h"
 #include "platform/win32/win32_list.h"
 #include "platform/win32/win32_picture.h"
-#include "platform/win32/win32_toolkit_text.h"
+#include "platform/win32/wide_text.h"
 
 namespace signmaker::platform::win32 {
 namespace {
@@ -107,7 +107,7 @@ Win32Window::~Win32Window() {
 
 void Win32Window::Build(const WindowDef& definition) {
   defaultFont_.Reset(CreateDefaultFont());
-  const std::wstring title = WideFromGbk(definition.title);
+  const std::wstring title = Wide(definition.title);
   // The definition's size is the window's outer size, frame and caption included.
   window_.Reset(::CreateWindowExW(WS_EX_CONTROLPARENT, FormClass, title.c_str(), FormStyle, definition.x,
                                   definition.y, definition.width, definition.height, nullptr, nullptr,
@@ -362,7 +362,7 @@ LRESULT CALLBACK Win32Window::TabsProc(HWND window, UINT message, WPARAM wParam,
 
 Text Win32Window::GetText(std::string_view name) const {
   for (const ControlKind kind : {ControlKind::EditBox, ControlKind::Button, ControlKind::CheckBox}) {
-    if (const Control* control = Find(name, kind)) return GbkFromWide(WindowText(control->window));
+    if (const Control* control = Find(name, kind)) return Narrow(WindowText(control->window));
   }
   return {};
 }
@@ -370,7 +370,7 @@ Text Win32Window::GetText(std::string_view name) const {
 void Win32Window::SetText(std::string_view name, const Text& text) {
   for (const ControlKind kind : {ControlKind::EditBox, ControlKind::Button, ControlKind::CheckBox}) {
     if (const Control* control = Find(name, kind)) {
-      ::SetWindowTextW(control->window, WideFromGbk(text).c_str());
+      ::SetWindowTextW(control->window, Wide(text).c_str());
       return;
     }
   }

@@ -26,14 +26,14 @@
 #include <vector>
 
 #include "platform/win32/win32_toolkit.h"
-#include "platform/win32/win32_toolkit_text.h"
+#include "platform/win32/wide_text.h"
 #include "resources/main_window_def.h"
 #include "resources/update_window_def.h"
 
 namespace {
 
 using namespace signmaker;
-using platform::win32::GbkFromWide;
+using platform::win32::Narrow;
 
 int failures = 0;
 
@@ -103,7 +103,7 @@ void ApplySkin(const Options& options, HWND probe) {
       reinterpret_cast<AttachEntry>(reinterpret_cast<void (*)()>(::GetProcAddress(engine, "SkinH_AttachEx")));
   Check(attach != nullptr, "skin engine exports SkinH_AttachEx undecorated");
   if (attach == nullptr) return;
-  const Text skinFile = GbkFromWide(options.skinFile);
+  const Text skinFile = Narrow(options.skinFile);
 
   // One byte of the payload changed: the checksum no longer matches.
   Bytes damaged = ReadFile(options.skinFile);
@@ -113,7 +113,7 @@ void ApplySkin(const Options& options, HWND probe) {
   const std::wstring damagedPath = std::wstring(folder) + L"damaged.she";
   std::ofstream(damagedPath.c_str(), std::ios::binary)
       .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
-  Check(attach(GbkFromWide(damagedPath).c_str(), "") == 0, "a damaged skin file is refused");
+  Check(attach(Narrow(damagedPath).c_str(), "") == 0, "a damaged skin file is refused");
   Check(attach(skinFile.c_str(), "secret") == 0, "a password is refused");
   Check(attach("C:\\no such folder\\皮肤.she", "") == 0, "a missing skin file is refused");
   Check(attach("CONIN$", "") == 0, "a console device as skin file is refused");
@@ -248,7 +248,7 @@ int wmain(int argc, wchar_t** argv) {
       std::this_thread::sleep_for(std::chrono::seconds(seconds > 1 ? seconds - 1 : 0));
       toolkit.PostToWindowThread([] {
         // Runs inside the message box's own loop.
-        if (HWND box = ::FindWindowW(L"#32770", platform::win32::WideFromGbk("信息：").c_str())) {
+        if (HWND box = ::FindWindowW(L"#32770", platform::win32::Wide("信息：").c_str())) {
           ::PostMessageW(box, WM_COMMAND, IDOK, 0);
         }
       });
