@@ -53,7 +53,6 @@ bool StartsWith(const Bytes& bytes, std::string_view prefix) {
 
 // The container format of the bytes' signature; null for bytes that are no picture.
 const GUID* ContainerOf(const Bytes& bytes) {
-  if (StartsWith(bytes, std::string_view("\x89PNG\r\n\x1A\n", 8))) return &GUID_ContainerFormatPng;
   if (StartsWith(bytes, "\xFF\xD8\xFF")) return &GUID_ContainerFormatJpeg;
   if (StartsWith(bytes, "BM")) return &GUID_ContainerFormatBmp;
   if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return &GUID_ContainerFormatGif;
@@ -65,9 +64,35 @@ bool WithinLimits(UINT width, UINT height) {
          static_cast<unsigned long long>(width) * height <= MaxPicturePixels;
 }
 
+// A PNG picture through libpng, whose straight RGBA becomes premultiplied BGRA.
+std::optional<PicturePixels> DecodePng(const Bytes& bytes) {
+  PicturePixels picture;
+  const bool decoded = png::DecodePngRgba(bytes, [&picture](unsigned width, unsigned height) -> std::uint8_t* {
+    try {
+      picture.bgra.resize(static_cast<std::size_t>(width) * height * 4);
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+    picture.width = static_cast<int>(width);
+    picture.height = static_cast<int>(height);
+    return picture.bgra.data();
+  });
+  if (!decoded) return std::nullopt;
+  for (std::size_t at = 0; at < picture.bgra.size(); at += 4) {
+    std::uint8_t* p = picture.bgra.data() + at;
+    const unsigned alpha = p[3];
+    const std::uint8_t red = p[0];
+    p[0] = static_cast<std::uint8_t>((p[2] * alpha + 127) / 255);
+    p[1] = static_cast<std::uint8_t>((p[1] * alpha + 127) / 255);
+    p[2] = static_cast<std::uint8_t>((red * alpha + 127) / 255);
+  }
+  return picture;
+}
+
 }  // namespace
 
 std::optional<PicturePixels> DecodePictureWin32(const Bytes& bytes) {
+  if (png::HasPngSignature(bytes)) return DecodePng(bytes);
   const GUID* container = ContainerOf(bytes);
   if (container == nullptr || bytes.size() > UINT_MAX) return std::nullopt;
 

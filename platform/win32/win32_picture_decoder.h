@@ -1,18 +1,21 @@
 #pragma once
-// Pictures decoded with the system's picture loader (Windows Imaging Component).
+// Pictures decoded with the system's picture loader (Windows Imaging Component), PNG
+// pictures with libpng as on Linux.
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "platform/png/png_reader.h"
 #include "platform/types.h"
 
 namespace signmaker::platform::win32 {
 
-// Pictures wider or taller than this, or with more pixels than the second limit, are
-// refused before any pixel memory is taken (the limits of the Linux picture area).
-inline constexpr unsigned MaxPictureSide = 16384;
-inline constexpr unsigned long long MaxPicturePixels = 32ull * 1024 * 1024;
+// Pictures wider or taller than MaxPictureSide, or with more pixels than
+// MaxPicturePixels, are refused before any pixel memory is taken (the limits of the
+// Linux picture area).
+using png::MaxPicturePixels;
+using png::MaxPictureSide;
 
 // A decoded picture: rows top to bottom, each pixel 32-bit premultiplied BGRA.
 struct PicturePixels {
