@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/paths.h"
 #include "resources/skin_blocks.h"
 #include "tests/app/startup_fakes.h"
 #include "tests/support/recording_downloader.h"
@@ -14,8 +15,20 @@ namespace {
 
 using fakes::Log;
 
+// The current directory as the platform writes it; the skin files go beside it with
+// the platform's separator (on Windows C:\work gives C:\work\jedata.dll).
+#ifdef _WIN32
+const Text WorkDir = "C:\\work";
+#else
+const Text WorkDir = "/work/dir";
+#endif
+const Text EngineFile = WorkDir + platform::FolderSeparator + "jedata.dll";
+const Text SkinFile = WorkDir + platform::FolderSeparator + "皮肤.she";
+
 class StartupChecksTest : public testing::Test, protected fakes::FakeServices {
  protected:
+  StartupChecksTest() { runtime.currentDirectory = WorkDir; }
+
   // The exit code when the checks ended the program; nullopt when they returned.
   std::optional<int> Run() {
     try {
@@ -31,11 +44,11 @@ class StartupChecksTest : public testing::Test, protected fakes::FakeServices {
 };
 
 const Log SkinSteps = {
-    "WriteFile /work/dir/jedata.dll",
-    "WriteFile /work/dir/皮肤.she",
-    "SetFileAttributeBits /work/dir/jedata.dll 6",
-    "SetFileAttributeBits /work/dir/皮肤.she 6",
-    "Attach /work/dir/jedata.dll /work/dir/皮肤.she []",
+    "WriteFile " + EngineFile,
+    "WriteFile " + SkinFile,
+    "SetFileAttributeBits " + EngineFile + " 6",
+    "SetFileAttributeBits " + SkinFile + " 6",
+    "Attach " + EngineFile + " " + SkinFile + " []",
 };
 
 Log Then(Log first, const Log& rest) {
