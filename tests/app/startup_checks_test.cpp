@@ -59,7 +59,7 @@ Log Then(Log first, const Log& rest) {
 Bytes Reply(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 TEST_F(StartupChecksTest, TheSkinIsWrittenMarkedAndAppliedBeforeTheConnectionTest) {
-  http.reply = Reply("&6.4&");
+  http.getReply = Reply("&6.4&");
   EXPECT_EQ(Run(), std::nullopt);
   EXPECT_EQ(log, Then(SkinSteps, {"IsConnected", "Get " + Text(VersionUrl)}));
 
@@ -75,7 +75,7 @@ TEST_F(StartupChecksTest, TheSkinIsWrittenMarkedAndAppliedBeforeTheConnectionTes
 
 TEST_F(StartupChecksTest, WithoutACurrentDirectoryNothingIsWrittenAndStartUpGoesOn) {
   runtime.currentDirectory = "";
-  http.reply = Reply("&6.4&");
+  http.getReply = Reply("&6.4&");
   EXPECT_EQ(Run(), std::nullopt);
   EXPECT_EQ(log, (Log{"IsConnected", "Get " + Text(VersionUrl)}));
 }
@@ -111,7 +111,7 @@ TEST_F(StartupChecksTest, OnlyTheExactVersionBetweenTheFirstTwoAmpersandsIsCurre
     SCOPED_TRACE(testing::Message() << "reply [" << Text(c.reply) << "]");
     log.clear();
     downloader.starts.clear();
-    http.reply = Reply(c.reply);
+    http.getReply = Reply(c.reply);
     const Log checked = Then(SkinSteps, {"IsConnected", "Get " + Text(VersionUrl)});
     if (c.current) {
       EXPECT_EQ(Run(), std::nullopt);

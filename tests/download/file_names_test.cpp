@@ -10,7 +10,7 @@
 namespace signmaker {
 namespace {
 
-using testing::FixedRuntime;
+using fakes::FakeRuntime;
 using testing::HttpResponse;
 using testing::ScriptedHttpServer;
 
@@ -59,7 +59,7 @@ TEST(PathExtension, LooksAtTheLastPartOnly) {
 
 TEST(CompleteTargetPath, AddsTheNameToAFolder) {
   // Offline, the name comes from the URL and no request is made.
-  FixedRuntime offline(false);
+  FakeRuntime offline(false);
   const struct {
     const char* target;
     const char* url;
@@ -97,7 +97,7 @@ TEST(CompleteTargetPath, AddsTheNameToAFolder) {
 TEST(DefaultFileName, TakesTheServersContentLocationWithoutFollowingRedirects) {
   ScriptedHttpServer server;
   server.Enqueue(HttpResponse(302, "Location: /elsewhere.zip\r\nContent-Location: /real/name.zip?v=2\r\n"));
-  FixedRuntime online(true);
+  FakeRuntime online(true);
   EXPECT_EQ(DefaultFileName(server.Url("/get?id=1"), platform::HttpClient::Default(), online), "name.zip");
 
   const auto requests = server.Requests();
@@ -108,8 +108,8 @@ TEST(DefaultFileName, TakesTheServersContentLocationWithoutFollowingRedirects) {
 }
 
 TEST(DefaultFileName, FallsBackToTheUrl) {
-  FixedRuntime online(true);
-  FixedRuntime offline(false);
+  FakeRuntime online(true);
+  FakeRuntime offline(false);
   {  // no Content-Location in the reply
     ScriptedHttpServer server;
     server.Enqueue(HttpResponse(200));

@@ -374,7 +374,7 @@ TEST(ScriptedDownload, AReleasedListGetsNoReportsWhileTheDownloadGoesOn) {
   GatedServer gated(500000, 1);
   TempFolder out;
   TrackingKernel kernel;
-  FixedRuntime runtime(true);
+  fakes::FakeRuntime runtime(true);
   const auto recorder = ProgressRecorder::Make();
   {
     DownloadTaskList tasks;
