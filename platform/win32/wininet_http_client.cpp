@@ -527,8 +527,9 @@ HttpReply WinInetHttpClient::Send(const HttpRequest& request) {
   // A line break in the agent would start a header line of its own.
   const Text agent = request.agent.substr(0, request.agent.find_first_of("\r\n"));
 
-  // The proxy list "http=" names a proxy for plain HTTP only.
-  const bool proxied = request.proxy.has_value();
+  // The proxy list "http=" names a proxy for plain HTTP only. Wine's WinInet would take
+  // it for https as well, so a secure request opens its root handle direct.
+  const bool proxied = request.proxy.has_value() && !request.secure;
   const std::wstring proxyList = proxied ? L"http=" + win32::Wide(*request.proxy) : std::wstring();
   InternetHandle root(InternetOpenW(WireText(agent).c_str(),
                                     proxied ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_DIRECT,

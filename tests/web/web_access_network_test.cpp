@@ -10,9 +10,7 @@
 #include "platform/http.h"
 #include "tests/support/http_client_traits.h"
 #include "tests/support/scripted_http_server.h"
-#ifndef _WIN32
 #include "tests/support/self_signed_tls_server.h"
-#endif
 #include "web/web_access.h"
 
 namespace signmaker {
@@ -21,9 +19,7 @@ namespace {
 using testing::HttpResponse;
 using testing::ScriptedHttpServer;
 using testing::ScriptedReply;
-#ifndef _WIN32
 using testing::SelfSignedTlsServer;
-#endif
 
 constexpr auto ArrivalLimit = std::chrono::seconds(10);
 const Text NoReplyHeaders(5000, ' ');
@@ -167,7 +163,6 @@ TEST(WebAccessOnTheWire, ProxyCarriesPlainHttpOnly) {
   EXPECT_EQ(request.Header("Proxy-Connection"), std::nullopt);
   EXPECT_EQ(request.body, "q=1");
 
-#ifndef _WIN32
   // An https request goes straight to its host (whose certificate then fails it).
   SelfSignedTlsServer tls;
   ASSERT_TRUE(tls.Ready());
@@ -177,10 +172,8 @@ TEST(WebAccessOnTheWire, ProxyCarriesPlainHttpOnly) {
                   .empty());
   EXPECT_EQ(replyHeaders, NoReplyHeaders);
   EXPECT_EQ(proxy.Requests().size(), 1u);
-#endif
 }
 
-#ifndef _WIN32
 TEST(WebAccessOnTheWire, UntrustedCertificateFailsTheRequest) {
   SelfSignedTlsServer tls;
   ASSERT_TRUE(tls.Ready());
@@ -193,7 +186,6 @@ TEST(WebAccessOnTheWire, UntrustedCertificateFailsTheRequest) {
   EXPECT_EQ(location, NoReplyHeaders);
   EXPECT_EQ(cookies, Text("a=1"));
 }
-#endif
 
 TEST(WebAccessOnTheWire, Failures) {
   struct Case {
