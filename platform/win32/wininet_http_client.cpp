@@ -100,16 +100,42 @@ class Watchdog {
   std::thread thread_;
 };
 
+// WinInet keeps to a few connections per server (two for HTTP/1.1) and holds every
+// further request until one is free; the downloader needs one connection per worker.
+void AllowConnectionsPerServer() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    DWORD connections = 128;
+    InternetSetOptionW(nullptr, INTERNET_OPTION_MAX_CONNS_PER_SERVER, &connections, sizeof connections);
+    InternetSetOptionW(nullptr, INTERNET_OPTION_MAX_CONNS_PER_1_0_SERVER, &connections, sizeof connections);
+  });
+}
+
 DWORD Milliseconds(std::chrono::milliseconds duration) {
   return static_cast<DWORD>(std::clamp<std::int64_t>(duration.count(), 1, 0x7FFFFFFF));
 }
 
 void SetTimeouts(HINTERNET handle, std::chrono::milliseconds connect, std::chrono::milliseconds receive) {
+  AllowConnectionsPerServer();
   DWORD connectMs = Milliseconds(connect);
   DWORD receiveMs = Milliseconds(receive);
   InternetSetOptionW(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof connectMs);
   InternetSetOptionW(handle, INTERNET_OPTION_SEND_TIMEOUT, &receiveMs, sizeof receiveMs);
   InternetSetOptionW(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveMs, sizeof receiveMs);
+}
+
+// Bytes of the request (the agent, header lines) in the wide form that WinInet turns
+// back into exactly these bytes: WinInet writes wide header text in the system's code
+// page, so they are read in that code page. On a Chinese system that is GBK itself;
+// on another, GBK bytes would otherwise leave as "?".
+std::wstring WireText(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const int length = static_cast<int>(bytes.size());
+  const int needed = MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, nullptr, 0);
+  if (needed <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, wide.data(), needed);
+  return wide;
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -278,7 +304,8 @@ bool EndedOnHttp(HINTERNET request) {
 }
 
 // The raw reply header block as text; nullopt when there is none or it passes
-// ReplyHeaderLimit.
+// ReplyHeaderLimit. A connection closed without a byte leaves WinInet a block
+// without a status line, which is no reply either.
 std::optional<Text> RawHeaders(HINTERNET request) {
   DWORD length = 0;
   HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &length, nullptr);
@@ -288,7 +315,7 @@ std::optional<Text> RawHeaders(HINTERNET request) {
   if (!HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, block.data(), &length, nullptr)) return std::nullopt;
   block.resize(length / sizeof(wchar_t));
   Text text = win32::Narrow(block);
-  if (text.size() > ReplyHeaderLimit) return std::nullopt;
+  if (text.size() > ReplyHeaderLimit || !StartsWithNoCase(text, "HTTP/")) return std::nullopt;
   return text;
 }
 
@@ -301,6 +328,23 @@ std::optional<Text> QueryHeader(HINTERNET request, DWORD query) {
   if (!HttpQueryInfoW(request, query, value.data(), &length, nullptr)) return std::nullopt;
   value.resize(length / sizeof(wchar_t));
   return Text(Trimmed(win32::Narrow(value)));
+}
+
+// The body length that the reply announces, when the body is sent as it is (not in
+// chunks, not encoded); nullopt otherwise. WinInet ends a body whose connection closed
+// early as if it were complete; this tells the two apart.
+std::optional<std::int64_t> AnnouncedLength(HINTERNET request) {
+  if (QueryHeader(request, HTTP_QUERY_TRANSFER_ENCODING) || QueryHeader(request, HTTP_QUERY_CONTENT_ENCODING)) {
+    return std::nullopt;
+  }
+  const std::optional<Text> value = QueryHeader(request, HTTP_QUERY_CONTENT_LENGTH);
+  if (!value || value->empty() || value->size() > 18) return std::nullopt;
+  std::int64_t length = 0;
+  for (const char c : *value) {
+    if (c < '0' || c > '9') return std::nullopt;
+    length = length * 10 + (c - '0');
+  }
+  return length;
 }
 
 // Reads the whole body in blocks of 1024 bytes. False when a read failed or the body
@@ -359,7 +403,7 @@ bool OpenUrl(OpenedUrl& opened, const UrlParts& url, const Text& headers, DWORD 
       HttpAddRequestHeadersW(opened.request.handle, host.c_str(), static_cast<DWORD>(host.size()),
                              HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
     }
-    const std::wstring wideHeaders = win32::Wide(headers);
+    const std::wstring wideHeaders = WireText(headers);
     if (!HttpSendRequestW(opened.request.handle, wideHeaders.empty() ? nullptr : wideHeaders.c_str(),
                           static_cast<DWORD>(wideHeaders.size()), nullptr, 0)) {
       opened.request.Close();
@@ -384,6 +428,7 @@ class WinInetStream final : public HttpStream {
     root_.handle = std::exchange(opened.root.handle, nullptr);
     connection_.handle = std::exchange(opened.connection.handle, nullptr);
     request_.handle = std::exchange(opened.request.handle, nullptr);
+    announced_ = AnnouncedLength(request_.handle);
   }
   ~WinInetStream() override {
     request_.Close();
@@ -402,7 +447,15 @@ class WinInetStream final : public HttpStream {
       failed_ = true;
       return -1;
     }
-    if (got == 0) return 0;
+    if (got == 0) {
+      // A body that ends before its announced length was cut off.
+      if (announced_ && received_ < *announced_) {
+        failed_ = true;
+        return -1;
+      }
+      return 0;
+    }
+    received_ += got;
     windowBytes_ += got;
     const auto now = Clock::now();
     if (now - windowStart_ >= stall_) {
@@ -455,6 +508,8 @@ class WinInetStream final : public HttpStream {
   std::chrono::milliseconds stall_;
   Clock::time_point windowStart_;
   std::int64_t windowBytes_ = 0;
+  std::optional<std::int64_t> announced_;
+  std::int64_t received_ = 0;
   bool failed_ = false;
 };
 
@@ -472,10 +527,11 @@ HttpReply WinInetHttpClient::Send(const HttpRequest& request) {
   // A line break in the agent would start a header line of its own.
   const Text agent = request.agent.substr(0, request.agent.find_first_of("\r\n"));
 
-  // The proxy list "http=" names a proxy for plain HTTP only.
-  const bool proxied = request.proxy.has_value();
+  // The proxy list "http=" names a proxy for plain HTTP only. Wine's WinInet would take
+  // it for https as well, so a secure request opens its root handle direct.
+  const bool proxied = request.proxy.has_value() && !request.secure;
   const std::wstring proxyList = proxied ? L"http=" + win32::Wide(*request.proxy) : std::wstring();
-  InternetHandle root(InternetOpenW(win32::Wide(agent).c_str(),
+  InternetHandle root(InternetOpenW(WireText(agent).c_str(),
                                     proxied ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_DIRECT,
                                     proxied ? proxyList.c_str() : nullptr, proxied ? L"" : nullptr, 0));
   if (!root) return reply;
@@ -502,7 +558,7 @@ HttpReply WinInetHttpClient::Send(const HttpRequest& request) {
   }
 
   Watchdog watchdog(root.handle, bounds.whole);
-  const std::wstring headers = win32::Wide(request.headers);
+  const std::wstring headers = WireText(request.headers);
   static std::uint8_t nothing = 0;
   void* body = nullptr;
   DWORD bodyLength = 0;
@@ -551,7 +607,9 @@ Bytes WinInetHttpClient::Get(const Text& url) {
   Watchdog watchdog(opened.root.handle, std::max(left, std::chrono::milliseconds(1)));
   Bytes body;
   bool tooLarge = false;
-  const bool complete = ReadWholeBody(opened.request.handle, body, tooLarge);
+  const std::optional<std::int64_t> announced = AnnouncedLength(opened.request.handle);
+  const bool complete = ReadWholeBody(opened.request.handle, body, tooLarge) &&
+                        (!announced || static_cast<std::int64_t>(body.size()) >= *announced);
   if (watchdog.Stop()) {
     opened.request.Forget();
     opened.connection.Forget();
@@ -570,7 +628,7 @@ std::unique_ptr<HttpStream> WinInetHttpClient::Open(const Text& url, const Text&
   OpenedUrl opened;
   // The caller's own User-Agent line is the only one sent then.
   const Text rootAgent = HasHeader(headers, "User-Agent") ? Text() : agent;
-  opened.root.handle = InternetOpenW(win32::Wide(rootAgent).c_str(), PreconfiguredAccess(), nullptr, nullptr, 0);
+  opened.root.handle = InternetOpenW(WireText(rootAgent).c_str(), PreconfiguredAccess(), nullptr, nullptr, 0);
   if (!opened.root) return nullptr;
   // The wait for the headers is bounded as a whole request is; the body that follows
   // only by the stall limit.

@@ -109,7 +109,7 @@ void ExpectCompleteSequence(const std::vector<Report>& reports, std::int32_t tas
 }
 
 std::unique_ptr<platform::OutputFile> TrackingKernel::CreateOutputFile(const Text& path) {
-  std::unique_ptr<platform::OutputFile> file = platform::Kernel::Default().CreateOutputFile(path);
+  std::unique_ptr<platform::OutputFile> file = ForwardingKernel::CreateOutputFile(path);
   if (!file) return nullptr;
   return std::make_unique<TrackedFile>(std::move(file), *this);
 }

@@ -1,5 +1,5 @@
 // NginxServer for the test programs of the Windows tree: nginx runs Linux-side, started
-// by CTest (tests/support/nginx_fixture.sh) with the C: drive of the Wine prefix as its
+// by CTest (tests/support/loopback_servers.sh) with the C: drive of the Wine prefix as its
 // root, on one plain port and one limited to 1 MiB/s per connection. A server "for"
 // a folder on C: is that nginx, with the folder's path in front of every URL path.
 
@@ -14,7 +14,7 @@ namespace signmaker::testing {
 namespace {
 
 // Where the fixture writes its ports, as a path of Wine's Z: drive.
-std::string PortsFile() { return std::string("Z:") + SIGNMAKER_NGINX_FIXTURE_DIR + "/ports"; }
+std::string PortsFile() { return std::string("Z:") + SIGNMAKER_SERVERS_DIR + "/ports"; }
 
 constexpr std::int64_t FixtureRate = 1024 * 1024;
 
