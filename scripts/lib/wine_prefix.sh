@@ -8,6 +8,10 @@
 #     system's default font (buttons, tab, list headers, captions) show;
 #   - Wine's own desktop of 1024x768, which draws the window frames and captions that
 #     no window manager draws on a bare X display (Xvfb);
+#   - Wine's Marlett font (fonts-wine), which draws the caption buttons' symbols and
+#     which this Wine does not find in its data folder, linked into the prefix's font
+#     folder (its other fonts are left out: a real Tahoma there would take the place of
+#     the CJK font for Chinese texts);
 #   - the user's folders (the desktop above all) as real folders inside the prefix,
 #     where Wine would otherwise link them to $HOME, so that what the program saves
 #     stays in the prefix.
@@ -39,6 +43,10 @@ wine_prefix_ready() {
     done
     touch "$stamp"
   fi
+  local marlett=/usr/share/wine/fonts/marlett.ttf
+  find "$WINEPREFIX/drive_c/windows/Fonts" -maxdepth 1 -type l -lname '/usr/share/wine/fonts/*' \
+    ! -name marlett.ttf -delete
+  if [ -e "$marlett" ]; then ln -sf "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/"; fi
   WINE_USER_DIR=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n1)
   [ -d "$WINE_USER_DIR/Desktop" ]
 }
