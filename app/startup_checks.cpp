@@ -1,6 +1,7 @@
 #include "app/startup_checks.h"
 
 #include "app/program.h"
+#include "platform/paths.h"
 #include "resources/skin_blocks.h"
 #include "web/text_between.h"
 
@@ -17,8 +18,8 @@ void ApplySkin(platform::Runtime& runtime, platform::SkinEngine& skin) {
   const Text directory = runtime.CurrentDirectory();
   // Without it the names would point at the file system's root.
   if (directory.empty()) return;
-  const Text engineFile = directory + "/" + Text(SkinEngineFileName);
-  const Text skinFile = directory + "/" + Text(SkinFileName);
+  const Text engineFile = directory + platform::FolderSeparator + Text(SkinEngineFileName);
+  const Text skinFile = directory + platform::FolderSeparator + Text(SkinFileName);
   runtime.WriteFile(engineFile, BytesOf(SkinEngineBlock()));
   runtime.WriteFile(skinFile, BytesOf(SkinFileBlock()));
   runtime.SetFileAttributeBits(engineFile, HiddenAndSystem);

@@ -1,8 +1,10 @@
 // Download benchmark on loopback nginx: this program's range downloader beside
 // curl (one connection) and aria2c (ten connections, 1 MiB pieces), on the same
 // file in the same run, with and without a per-connection rate limit.
-// Prints wall and CPU time per tool as a table, the best of a few runs each.
-// Arguments: [size in bytes] [rate limit in bytes per second] [runs].
+// Prints wall and CPU time per tool as a table, the best of a few runs each. When
+// SIGNMAKER_WIN32_DOWNLOADER names the Windows build's download_once.exe, it runs too,
+// under Wine (its prefix from WINEPREFIX), as a whole process: Wine's start is in its
+// figures. Arguments: [size in bytes] [rate limit in bytes per second] [runs].
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -178,6 +180,14 @@ int main(int argc, char** argv) {
     const std::string url = server.Url("/pkg.zip");
     PrintRow(s.name, "signmaker downloader, 10 threads",
              Best(runs, [&] { return RunDownloader(url, out / "pkg.zip", source); }), mebibytes);
+    if (const char* windows = std::getenv("SIGNMAKER_WIN32_DOWNLOADER"); windows != nullptr && *windows != '\0') {
+      // Wine's Z: drive is the Linux root.
+      const fs::path output = out / "win32.zip";
+      PrintRow(s.name, "signmaker.exe downloader, Wine", Best(runs, [&] {
+                 return RunProgram({"wine", windows, url, "Z:" + output.string()}, output, source);
+               }),
+               mebibytes);
+    }
     PrintRow(s.name, "curl (one connection)", Best(runs, [&] {
                return RunProgram({"curl", "-s", "-o", (out / "curl.zip").string(), url}, out / "curl.zip", source);
              }),

@@ -1,10 +1,11 @@
 include(GoogleTest)
 
-# signmaker_add_test(NAME SOURCES ... LIBS ... [LABELS ...])
+# signmaker_add_test(NAME SOURCES ... LIBS ... [LABELS ...] [FIXTURES ...])
 # One GoogleTest executable; its cases are registered with CTest one by one.
-# Window tests run on Qt's offscreen platform.
+# Window tests run on Qt's offscreen platform. In the Windows tree each test program
+# runs under Wine, through the cross-compiling emulator (cmake/mingw-i686.cmake).
 function(signmaker_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Each property value must hold no ";": the discovered tests' properties are
@@ -16,6 +17,9 @@ function(signmaker_add_test name)
       TIMEOUT 300)
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
+  endif()
+  if(T_FIXTURES)
+    list(APPEND properties FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

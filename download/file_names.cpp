@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/paths.h"
+
 namespace signmaker {
 namespace {
 
@@ -27,17 +29,24 @@ std::size_t FirstChar(std::string_view text, char c) {
   return std::string_view::npos;
 }
 
-// The last non-empty "/"-separated piece of `path` (a trailing "/" adds no piece).
-std::string_view LastPiece(std::string_view path) {
-  if (!path.empty() && path.back() == '/' && LastChar(path, '/') == path.size() - 1) {
-    path.remove_suffix(1);
+// Position of the last folder separator of `path`, npos when there is none.
+std::size_t LastSeparator(std::string_view path) {
+  std::size_t found = std::string_view::npos;
+  for (std::size_t at = 0; at < path.size(); at += CharLength(path, at)) {
+    if (CharLength(path, at) == 1 && platform::IsFolderSeparator(path[at])) found = at;
   }
-  const std::size_t slash = LastChar(path, '/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return found;
 }
 
-bool EndsWithSlash(std::string_view path) {
-  return !path.empty() && LastChar(path, '/') == path.size() - 1;
+bool EndsWithSeparator(std::string_view path) {
+  return !path.empty() && LastSeparator(path) == path.size() - 1;
+}
+
+// The last non-empty piece of `path` between separators (a trailing separator adds no piece).
+std::string_view LastPiece(std::string_view path) {
+  if (EndsWithSeparator(path)) path.remove_suffix(1);
+  const std::size_t separator = LastSeparator(path);
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
 // A Content-Location value longer than this is not read.
@@ -46,8 +55,8 @@ constexpr std::size_t LocationLimit = 254;
 }  // namespace
 
 Text PathExtension(std::string_view path) {
-  const std::size_t slash = LastChar(path, '/');
-  const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t separator = LastSeparator(path);
+  const std::string_view last = separator == std::string_view::npos ? path : path.substr(separator + 1);
   const std::size_t dot = LastChar(last, '.');
   return dot == std::string_view::npos ? Text() : Text(last.substr(dot));
 }
@@ -85,12 +94,12 @@ Text CompleteTargetPath(const Text& targetPath, const Text& url, platform::HttpC
   Text path = targetPath;
   if (PathExtension(path).empty()) {
     const Text name = DefaultFileName(url, http, runtime);
-    if (!EndsWithSlash(path)) path += '/';
+    if (!EndsWithSeparator(path)) path += platform::FolderSeparator;
     path += name;
   }
   if (FirstChar(path, '.') == std::string_view::npos) {
     const Text last(LastPiece(path));
-    if (!EndsWithSlash(path)) path += '/';
+    if (!EndsWithSeparator(path)) path += platform::FolderSeparator;
     path += last;
   }
   return path;

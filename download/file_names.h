@@ -9,8 +9,10 @@
 
 namespace signmaker {
 
-// The extension of the last part of `path` ("/" separates parts): its last "." and
-// what follows; empty when the last part has no ".".
+// The extension of the last part of `path` (folder separators as platform/paths.h
+// gives them): its last "." and what follows; empty when the last part has no ".".
+// A "." in a folder's name is no extension: "C:\Users\a.b\Desktop\setup" on Windows
+// and "/home/a.b/setup" have none.
 Text PathExtension(std::string_view path);
 
 // The last "/"-separated segment of a URL or location (backslashes count as "/"),
@@ -23,8 +25,9 @@ Text FileNameFromUrl(std::string_view url);
 Text DefaultFileName(const Text& url, platform::HttpClient& http, platform::Runtime& runtime);
 
 // `targetPath` when its last part has an extension; otherwise a folder, to which
-// the default name of `url` is added. A path that then holds no "." at all gets its
-// last part once more ("/dl/setup/" -> "/dl/setup/setup").
+// the default name of `url` is added with the platform's separator. A path that then
+// holds no "." at all gets its last part once more ("/dl/setup/" -> "/dl/setup/setup",
+// on Windows "D:\dl\setup" -> "D:\dl\setup\setup").
 Text CompleteTargetPath(const Text& targetPath, const Text& url, platform::HttpClient& http,
                         platform::Runtime& runtime);
 

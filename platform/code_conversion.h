@@ -1,7 +1,7 @@
 #pragma once
 // Code conversion between named character encodings. Texts inside the program are
-// GBK; the window toolkit and file names on disk use UTF-8, the form encoding needs
-// GB2312 -> UTF-8, escape decoding works in UTF-16. No operation throws; every
+// GBK; the backends convert them for the system (UTF-8 or UTF-16, as the system takes
+// them), the form encoding needs GB2312 -> UTF-8, escape decoding works in UTF-16. No operation throws; every
 // operation may be called from any thread at the same time.
 
 #include <optional>
@@ -16,8 +16,8 @@ class CodeConversion {
  public:
   virtual ~CodeConversion() = default;
 
-  // Converts `bytes` from the encoding named `from` to the one named `to` (names as
-  // the system's converter knows them, e.g. "GB2312", "GBK", "UTF-8"). Returns
+  // Converts `bytes` from the encoding named `from` to the one named `to` ("GB2312",
+  // "GBK" and "UTF-8" on every backend). Returns
   // nullopt when the input holds a sequence that is not valid in `from` (a cut-off
   // character at the end included), when a character cannot be written in `to`, or
   // when either name is unknown. Empty input gives empty bytes.

@@ -19,11 +19,12 @@ class Runtime {
   // True when the computer is connected to a network beyond itself.
   virtual bool IsConnected() = 0;
 
-  // The current user's desktop folder as GBK text ending in the folder separator;
-  // empty when it cannot be determined.
+  // The current user's desktop folder as GBK text ending in the folder separator
+  // (platform/paths.h); empty when it cannot be determined.
   virtual Text DesktopFolder() = 0;
 
-  // The process's current directory as GBK text, without a trailing "/"; empty on failure.
+  // The process's current directory as GBK text, without a trailing folder separator
+  // (but for a root such as "C:\\"); empty on failure.
   virtual Text CurrentDirectory() = 0;
 
   // Creates the file at `path` (GBK), or replaces it whole when it exists, so that it

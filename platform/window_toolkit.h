@@ -1,8 +1,7 @@
 #pragma once
 // Window toolkit: windows built from a definition, their controls reached by name.
 //
-// Control names are the GBK names of the window definition ("编辑框1"); the Qt
-// backend gives each widget its name in UTF-8 as object name. Unless said otherwise
+// Control names are the GBK names of the window definition ("编辑框1"). Unless said otherwise
 // every operation runs on the window thread, and an operation that names a control
 // the window does not have (or one of another kind) does nothing and gives an empty
 // result. No operation throws.
@@ -65,8 +64,8 @@ struct WindowDef {
   Text name;
   Text title;
   // The frame's top left on the screen, and the size the window was laid out at. The
-  // Qt backend gives that size to the window's inside and lets the window manager put
-  // its frame around it, so that every control of the layout stays visible.
+  // window's inside gets that size and the frame goes around it, so that every control
+  // of the layout stays visible.
   int x = 0, y = 0, width = 0, height = 0;
   std::vector<ControlDef> controls;         // parents before their children
 };
@@ -142,7 +141,7 @@ class WindowToolkit {
   // Opens `url` in the user's web browser.
   virtual void OpenUrl(const Text& url) = 0;
 
-  // The process's Qt toolkit; the first call starts the application object unless
+  // The process's toolkit; the first call starts the application object unless
   // one exists already.
   static WindowToolkit& Default();
 };

@@ -3,7 +3,7 @@
 
 #include <QImage>
 
-#include "platform/qt/picture_limits.h"
+#include "platform/picture_limits.h"
 #include "platform/types.h"
 
 namespace signmaker::platform::qt {
@@ -18,7 +18,7 @@ bool HasJpegSignature(const Bytes& bytes);
 
 // The picture held by `bytes` as a 32-bit RGBA image (opaque); grey, RGB, YCbCr, CMYK
 // and YCCK pictures are all shown in RGB. A null image when the bytes are no JPEG
-// picture, are damaged beyond reading, exceed the limits of picture_limits.h or have more
+// picture, are damaged beyond reading, exceed the limits of platform/picture_limits.h or have more
 // scans than MaxJpegScans. A picture cut short shows its upper part, the rest grey.
 // Never crashes on hostile data; writes nothing to stderr. Any thread.
 QImage DecodeJpeg(const Bytes& bytes);

@@ -10,7 +10,7 @@ namespace signmaker::platform::qt {
 
 // The picture that `bytes` hold when they are a JPEG, PNG, BMP or GIF picture (the
 // first frame of a GIF); a null image for any other bytes, for damaged ones, for
-// pictures beyond the size limits of picture_limits.h and for JPEG pictures of more
+// pictures beyond the size limits of platform/picture_limits.h and for JPEG pictures of more
 // scans than jpeg_decoder.h allows. Any thread.
 QImage DecodePicture(const Bytes& bytes);
 

@@ -1,18 +1,17 @@
 #pragma once
-// PNG pictures decoded with libpng.
+// PNG pictures decoded with libpng (platform/png) into Qt images.
 
 #include <QImage>
 
-#include "platform/qt/picture_limits.h"
+#include "platform/png/png_reader.h"
 #include "platform/types.h"
 
 namespace signmaker::platform::qt {
 
-// True when `bytes` begin with the eight-byte PNG signature.
-bool HasPngSignature(const Bytes& bytes);
+using png::HasPngSignature;
 
 // The picture held by `bytes` as a 32-bit RGBA image; a null image when the bytes are
-// no PNG picture, are damaged or truncated, or exceed the limits of picture_limits.h.
+// no PNG picture, are damaged or truncated, or exceed the limits of platform/picture_limits.h.
 // Never crashes on hostile data. Any thread.
 QImage DecodePng(const Bytes& bytes);
 

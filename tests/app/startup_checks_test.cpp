@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/paths.h"
 #include "resources/skin_blocks.h"
 #include "tests/app/startup_fakes.h"
 #include "tests/support/recording_downloader.h"
@@ -14,8 +15,20 @@ namespace {
 
 using fakes::Log;
 
+// The current directory as the platform writes it; the skin files go beside it with
+// the platform's separator (on Windows C:\work gives C:\work\jedata.dll).
+#ifdef _WIN32
+const Text WorkDir = "C:\\work";
+#else
+const Text WorkDir = "/work/dir";
+#endif
+const Text EngineFile = WorkDir + platform::FolderSeparator + "jedata.dll";
+const Text SkinFile = WorkDir + platform::FolderSeparator + "皮肤.she";
+
 class StartupChecksTest : public testing::Test, protected fakes::FakeServices {
  protected:
+  StartupChecksTest() { runtime.currentDirectory = WorkDir; }
+
   // The exit code when the checks ended the program; nullopt when they returned.
   std::optional<int> Run() {
     try {
@@ -31,11 +44,11 @@ class StartupChecksTest : public testing::Test, protected fakes::FakeServices {
 };
 
 const Log SkinSteps = {
-    "WriteFile /work/dir/jedata.dll",
-    "WriteFile /work/dir/皮肤.she",
-    "SetFileAttributeBits /work/dir/jedata.dll 6",
-    "SetFileAttributeBits /work/dir/皮肤.she 6",
-    "Attach /work/dir/jedata.dll /work/dir/皮肤.she []",
+    "WriteFile " + EngineFile,
+    "WriteFile " + SkinFile,
+    "SetFileAttributeBits " + EngineFile + " 6",
+    "SetFileAttributeBits " + SkinFile + " 6",
+    "Attach " + EngineFile + " " + SkinFile + " []",
 };
 
 Log Then(Log first, const Log& rest) {
@@ -46,7 +59,7 @@ Log Then(Log first, const Log& rest) {
 Bytes Reply(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 TEST_F(StartupChecksTest, TheSkinIsWrittenMarkedAndAppliedBeforeTheConnectionTest) {
-  http.reply = Reply("&6.4&");
+  http.getReply = Reply("&6.4&");
   EXPECT_EQ(Run(), std::nullopt);
   EXPECT_EQ(log, Then(SkinSteps, {"IsConnected", "Get " + Text(VersionUrl)}));
 
@@ -62,7 +75,7 @@ TEST_F(StartupChecksTest, TheSkinIsWrittenMarkedAndAppliedBeforeTheConnectionTes
 
 TEST_F(StartupChecksTest, WithoutACurrentDirectoryNothingIsWrittenAndStartUpGoesOn) {
   runtime.currentDirectory = "";
-  http.reply = Reply("&6.4&");
+  http.getReply = Reply("&6.4&");
   EXPECT_EQ(Run(), std::nullopt);
   EXPECT_EQ(log, (Log{"IsConnected", "Get " + Text(VersionUrl)}));
 }
@@ -98,7 +111,7 @@ TEST_F(StartupChecksTest, OnlyTheExactVersionBetweenTheFirstTwoAmpersandsIsCurre
     SCOPED_TRACE(testing::Message() << "reply [" << Text(c.reply) << "]");
     log.clear();
     downloader.starts.clear();
-    http.reply = Reply(c.reply);
+    http.getReply = Reply(c.reply);
     const Log checked = Then(SkinSteps, {"IsConnected", "Get " + Text(VersionUrl)});
     if (c.current) {
       EXPECT_EQ(Run(), std::nullopt);

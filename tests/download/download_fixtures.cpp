@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <string>
 
 namespace signmaker::testing {
 namespace {
@@ -107,7 +109,7 @@ void ExpectCompleteSequence(const std::vector<Report>& reports, std::int32_t tas
 }
 
 std::unique_ptr<platform::OutputFile> TrackingKernel::CreateOutputFile(const Text& path) {
-  std::unique_ptr<platform::OutputFile> file = platform::Kernel::Default().CreateOutputFile(path);
+  std::unique_ptr<platform::OutputFile> file = ForwardingKernel::CreateOutputFile(path);
   if (!file) return nullptr;
   return std::make_unique<TrackedFile>(std::move(file), *this);
 }
@@ -158,9 +160,18 @@ void WriteWholeFile(const std::filesystem::path& path, const Bytes& bytes) {
 }
 
 TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "download-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary folder";
-  path_ = pattern;
+  // A name nobody else has taken: create_directory fails on one that exists.
+  std::random_device random;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path candidate = base / ("download-test-" + std::to_string(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  ADD_FAILURE() << "no temporary folder";
 }
 
 TempFolder::~TempFolder() {

@@ -15,6 +15,8 @@
 #include "download/multi_downloader.h"
 #include "platform/kernel.h"
 #include "platform/runtime.h"
+#include "tests/support/fake_runtime.h"
+#include "tests/support/forwarding_services.h"
 
 namespace signmaker::testing {
 
@@ -55,7 +57,7 @@ void ExpectCompleteSequence(const std::vector<Report>& reports, std::int32_t tas
 
 // The system's files and mappings, counted, so that a test can wait until every
 // task has released what it opened.
-class TrackingKernel final : public platform::Kernel {
+class TrackingKernel final : public fakes::ForwardingKernel {
  public:
   std::unique_ptr<platform::OutputFile> CreateOutputFile(const Text& path) override;
   // Waits until no file or mapping made through this kernel is open.
@@ -69,23 +71,6 @@ class TrackingKernel final : public platform::Kernel {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   int open_ = 0;
-};
-
-// A runtime whose network state is fixed; only the downloader's two operations work.
-class FixedRuntime final : public platform::Runtime {
- public:
-  explicit FixedRuntime(bool connected) : connected_(connected) {}
-  bool IsConnected() override { return connected_; }
-  Text DesktopFolder() override { return {}; }
-  Text CurrentDirectory() override { return {}; }
-  bool WriteFile(const Text&, const Bytes&) override { return false; }
-  bool SetFileAttributeBits(const Text&, std::uint32_t) override { return false; }
-  std::uint32_t MillisecondsSinceStart() override { return 5731906; }
-  void AtProgramEnd(void (*)()) override {}
-  [[noreturn]] void EndProcess(int) override { std::abort(); }
-
- private:
-  bool connected_;
 };
 
 // `size` bytes whose value depends on the position, with no period that a
@@ -114,7 +99,7 @@ class TempFolder {
 // an online runtime.
 struct Downloader {
   TrackingKernel kernel;
-  FixedRuntime runtime{true};
+  fakes::FakeRuntime runtime{true};
   DownloadTaskList tasks;
   MultiDownloader object{tasks, platform::HttpClient::Default(), kernel, runtime};
 };

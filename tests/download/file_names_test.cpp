@@ -3,13 +3,14 @@
 
 #include "download/download_task.h"
 #include "download/file_names.h"
+#include "platform/paths.h"
 #include "tests/download/download_fixtures.h"
 #include "tests/support/scripted_http_server.h"
 
 namespace signmaker {
 namespace {
 
-using testing::FixedRuntime;
+using fakes::FakeRuntime;
 using testing::HttpResponse;
 using testing::ScriptedHttpServer;
 
@@ -30,6 +31,15 @@ TEST(FileNameFromUrl, KeepsTheLastSegmentWithoutItsQuery) {
   for (const auto& c : cases) EXPECT_EQ(FileNameFromUrl(c.url), c.name) << c.url;
 }
 
+// A path of the tests, written with "/", in the platform's own form.
+Text Native(std::string_view path) {
+  Text native(path);
+  for (char& c : native) {
+    if (c == '/') c = platform::FolderSeparator;
+  }
+  return native;
+}
+
 TEST(PathExtension, LooksAtTheLastPartOnly) {
   const struct {
     const char* path;
@@ -38,12 +48,18 @@ TEST(PathExtension, LooksAtTheLastPartOnly) {
       {"/dl/pkg.zip", ".zip"}, {"/dl/pkg.tar.gz", ".gz"}, {"/d.l/setup", ""},
       {"/dl/", ""},            {"name.", "."},            {"/dl/.hidden", ".hidden"},
   };
-  for (const auto& c : cases) EXPECT_EQ(PathExtension(c.path), c.extension) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(PathExtension(Native(c.path)), c.extension) << Native(c.path);
+  // A backslash separates folders on Windows only; elsewhere it is part of a name.
+  const bool windows = platform::FolderSeparator == '\\';
+  EXPECT_EQ(PathExtension("C:\\Users\\a.b\\Desktop\\setup"), windows ? "" : ".b\\Desktop\\setup");
+  EXPECT_EQ(PathExtension("C:\\Users\\a.b/Desktop\\pkg.zip"), ".zip");
+  // The second byte of this two-byte character is a backslash, and no separator.
+  EXPECT_EQ(PathExtension("C:\\d.l\\\x95\\"), windows ? "" : ".l\\\x95\\");
 }
 
 TEST(CompleteTargetPath, AddsTheNameToAFolder) {
   // Offline, the name comes from the URL and no request is made.
-  FixedRuntime offline(false);
+  FakeRuntime offline(false);
   const struct {
     const char* target;
     const char* url;
@@ -57,15 +73,31 @@ TEST(CompleteTargetPath, AddsTheNameToAFolder) {
       {"/dl/setup", "http://h.example/dir/", "/dl/setup/setup"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CompleteTargetPath(c.target, c.url, platform::HttpClient::Default(), offline), c.path)
-        << c.target << " " << c.url;
+    EXPECT_EQ(CompleteTargetPath(Native(c.target), c.url, platform::HttpClient::Default(), offline), Native(c.path))
+        << Native(c.target) << " " << c.url;
+  }
+  if (platform::FolderSeparator != '\\') return;
+  // The update window's folder on Windows, and a user folder with a dot in its name.
+  const struct {
+    const char* target;
+    const char* path;
+  } windows[] = {
+      {"C:\\Users\\Administrator\\Desktop\\", "C:\\Users\\Administrator\\Desktop\\pkg.zip"},
+      {"C:\\Users\\a.b\\Desktop\\setup", "C:\\Users\\a.b\\Desktop\\setup\\pkg.zip"},
+      {"D:\\dl", "D:\\dl\\pkg.zip"},
+      {"D:/dl/", "D:/dl/pkg.zip"},
+  };
+  for (const auto& c : windows) {
+    EXPECT_EQ(CompleteTargetPath(c.target, "http://h.example/files/pkg.zip", platform::HttpClient::Default(), offline),
+              c.path)
+        << c.target;
   }
 }
 
 TEST(DefaultFileName, TakesTheServersContentLocationWithoutFollowingRedirects) {
   ScriptedHttpServer server;
   server.Enqueue(HttpResponse(302, "Location: /elsewhere.zip\r\nContent-Location: /real/name.zip?v=2\r\n"));
-  FixedRuntime online(true);
+  FakeRuntime online(true);
   EXPECT_EQ(DefaultFileName(server.Url("/get?id=1"), platform::HttpClient::Default(), online), "name.zip");
 
   const auto requests = server.Requests();
@@ -76,8 +108,8 @@ TEST(DefaultFileName, TakesTheServersContentLocationWithoutFollowingRedirects) {
 }
 
 TEST(DefaultFileName, FallsBackToTheUrl) {
-  FixedRuntime online(true);
-  FixedRuntime offline(false);
+  FakeRuntime online(true);
+  FakeRuntime offline(false);
   {  // no Content-Location in the reply
     ScriptedHttpServer server;
     server.Enqueue(HttpResponse(200));

@@ -7,6 +7,7 @@
 
 #include "platform/http.h"
 #include "tests/download/download_fixtures.h"
+#include "tests/support/http_client_traits.h"
 #include "tests/support/scripted_http_server.h"
 
 namespace signmaker {
@@ -43,7 +44,8 @@ TEST(HttpStream, ReadsTheBodyAndTheReplyHeaders) {
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
   // The caller's lines in their order, then the no-cache line; nothing of the client's own.
-  EXPECT_NE(requests[0].head.find("\r\nAccept: */*\r\nRange:bytes=0-9\r\n"), std::string::npos) << requests[0].head;
+  EXPECT_NE(requests[0].head.find("\r\n" + testing::WrittenLines("Accept: */*\r\nRange:bytes=0-9")), std::string::npos)
+      << requests[0].head;
   EXPECT_EQ(requests[0].Header("User-Agent"), "agent 1");
   EXPECT_EQ(requests[0].Header("Pragma"), "no-cache");
   EXPECT_EQ(requests[0].Header("Accept-Encoding"), std::nullopt);

@@ -9,6 +9,7 @@
 
 #include "download/download_task.h"
 #include "tests/download/download_fixtures.h"
+#include "tests/support/http_client_traits.h"
 #include "tests/support/scripted_http_server.h"
 
 namespace signmaker {
@@ -18,11 +19,8 @@ using namespace testing;
 
 // The byte range a request asks for, as "a-b"; empty when it asks for none.
 std::string RangeOf(const RecordedRequest& request) {
-  const std::string head = request.head;
-  const std::size_t at = head.find("Range:bytes=");
-  if (at == std::string::npos) return {};
-  const std::size_t from = at + 12;
-  return head.substr(from, head.find("\r\n", from) - from);
+  const std::string value = request.Header("Range").value_or("");
+  return value.starts_with("bytes=") ? value.substr(6) : std::string();
 }
 
 // The Content-Range line of bytes `first` to `last` of `total`.
@@ -113,14 +111,14 @@ TEST(ScriptedDownload, SendsTheHeaderBlockAndOneRequestPerRange) {
   ASSERT_EQ(requests.size(), 7u);  // name probe, size probe, five ranges
   EXPECT_EQ(RangeOf(requests[0]), "");
   EXPECT_EQ(requests[0].Header("Accept"), std::nullopt);
-  EXPECT_NE(requests[1].head.find(std::string(DownloadHeaders) + "\r\nPragma: no-cache\r\n"), std::string::npos)
-      << requests[1].head;
+  EXPECT_NE(requests[1].head.find(WrittenLines(DownloadHeaders)), std::string::npos) << requests[1].head;
+  EXPECT_EQ(requests[1].Header("Pragma"), "no-cache");
   std::set<std::string> ranges;
   for (std::size_t i = 2; i < requests.size(); ++i) {
     const std::string range = RangeOf(requests[i]);
     ranges.insert(range);
     EXPECT_EQ(requests[i].RequestLine(), "GET /files/pkg.zip HTTP/1.1");
-    EXPECT_NE(requests[i].head.find(std::string(DownloadHeaders) + "\r\nRange:bytes=" + range + "\r\n"),
+    EXPECT_NE(requests[i].head.find(WrittenLines(std::string(DownloadHeaders) + "\r\nRange:bytes=" + range)),
               std::string::npos)
         << requests[i].head;
   }
@@ -406,7 +404,7 @@ TEST(ScriptedDownload, AReleasedListGetsNoReportsWhileTheDownloadGoesOn) {
   GatedServer gated(500000, 1);
   TempFolder out;
   TrackingKernel kernel;
-  FixedRuntime runtime(true);
+  fakes::FakeRuntime runtime(true);
   const auto recorder = ProgressRecorder::Make();
   {
     DownloadTaskList tasks;

@@ -10,10 +10,10 @@ using signmaker::fuzz::Require;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QImage image = platform::qt::DecodeJpeg(Bytes(data, data + size));
   if (!image.isNull()) {
-    Require(static_cast<unsigned>(image.width()) <= platform::qt::MaxPictureSide &&
-                static_cast<unsigned>(image.height()) <= platform::qt::MaxPictureSide &&
+    Require(static_cast<unsigned>(image.width()) <= platform::MaxPictureSide &&
+                static_cast<unsigned>(image.height()) <= platform::MaxPictureSide &&
                 static_cast<unsigned long long>(image.width()) * static_cast<unsigned>(image.height()) <=
-                    platform::qt::MaxPicturePixels,
+                    platform::MaxPicturePixels,
             "a decoded picture is inside the limits");
     Require(image.pixelColor(image.width() - 1, image.height() - 1).alpha() == 255,
             "a decoded picture is opaque");

@@ -10,8 +10,8 @@ using signmaker::fuzz::Require;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QImage image = platform::qt::DecodePng(Bytes(data, data + size));
   if (!image.isNull()) {
-    Require(static_cast<unsigned>(image.width()) <= platform::qt::MaxPictureSide &&
-                static_cast<unsigned>(image.height()) <= platform::qt::MaxPictureSide,
+    Require(static_cast<unsigned>(image.width()) <= platform::MaxPictureSide &&
+                static_cast<unsigned>(image.height()) <= platform::MaxPictureSide,
             "a decoded picture is inside the limits");
   }
   return 0;

@@ -25,56 +25,37 @@
 #include "platform/qt/picture_box.h"
 #include "platform/qt/qt_window.h"
 #include "resources/style_captions.h"
-#include "tests/maker/fake_http_client.h"
+#include "tests/support/fake_http_client.h"
+#include "tests/support/forwarding_services.h"
 #include "tests/support/scripted_http_server.h"
 
 namespace signmaker {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FakeHttpClient;
+using fakes::FakeHttpClient;
 
 QString U8(const char8_t* text) { return QString::fromUtf8(reinterpret_cast<const char*>(text)); }
 
 // The Qt toolkit, with message boxes noted instead of shown.
-class NotingToolkit final : public platform::WindowToolkit {
+class NotingToolkit final : public fakes::ForwardingToolkit {
  public:
-  std::unique_ptr<platform::Window> OpenWindow(const platform::WindowDef& definition) override {
-    return real_.OpenWindow(definition);
-  }
   void ShowMessageBox(const Text& text, const Text& caption) override { boxes.push_back({text, caption}); }
-  int RunMessageLoop() override { return real_.RunMessageLoop(); }
-  void PostToWindowThread(std::function<void()> task) override { real_.PostToWindowThread(std::move(task)); }
-  void OpenUrl(const Text& url) override { real_.OpenUrl(url); }
 
   struct Box {
     Text text, caption;
     bool operator==(const Box&) const = default;
   };
   std::vector<Box> boxes;
-
- private:
-  platform::WindowToolkit& real_ = platform::WindowToolkit::Default();
 };
 
 // The machine's run-time services with the desktop in a folder of the test's.
-class DesktopRuntime final : public platform::Runtime {
+class DesktopRuntime final : public fakes::ForwardingRuntime {
  public:
-  bool IsConnected() override { return real_.IsConnected(); }
   Text DesktopFolder() override { return desktop; }
-  Text CurrentDirectory() override { return real_.CurrentDirectory(); }
-  bool WriteFile(const Text& path, const Bytes& bytes) override { return real_.WriteFile(path, bytes); }
-  bool SetFileAttributeBits(const Text& path, std::uint32_t attributes) override {
-    return real_.SetFileAttributeBits(path, attributes);
-  }
-  std::uint32_t MillisecondsSinceStart() override { return real_.MillisecondsSinceStart(); }
-  void AtProgramEnd(void (*routine)()) override { real_.AtProgramEnd(routine); }
   [[noreturn]] void EndProcess(int) override { std::abort(); }  // no test ends the process
 
   Text desktop;
-
- private:
-  platform::Runtime& real_ = platform::Runtime::Default();
 };
 
 Bytes PngOf(int width, int height) {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "maker/make_sign.h"
-#include "tests/maker/fake_http_client.h"
+#include "tests/support/fake_http_client.h"
 
 namespace signmaker {
 namespace {
 
-using testing::FakeHttpClient;
+using fakes::FakeHttpClient;
 
 const Bytes SomePicture = {0xFF, 0xD8, 0xFF, 0x00, 0x01, 0x02};
 

@@ -1,7 +1,9 @@
 #pragma once
-// A run-time service stand-in that records what the program asks of it.
-// EndProcess runs the registered end routines, as the real one does, and then throws
-// ProcessEnded so that the test regains control where the process would have ended.
+// The run-time services of tests: fixed answers that the test sets, and a record of
+// what the program asks. EndProcess runs the registered end routines, as the real one
+// does, and then throws ProcessEnded so that the test regains control where the
+// process would have ended. A test that needs more derives from it and overrides only
+// those operations.
 
 #include <cstdint>
 #include <string>
@@ -18,6 +20,11 @@ struct ProcessEnded {
 
 class FakeRuntime : public platform::Runtime {
  public:
+  explicit FakeRuntime(bool isConnected = true) : connected(isConnected) {}
+  // Not copied: `log` may point at the object's own log.
+  FakeRuntime(const FakeRuntime&) = delete;
+  FakeRuntime& operator=(const FakeRuntime&) = delete;
+
   struct FileWrite {
     Text path;
     Bytes bytes;
@@ -26,6 +33,7 @@ class FakeRuntime : public platform::Runtime {
   bool connected = true;
   Text desktopFolder = "/home/user/Desktop/";
   Text currentDirectory = "/work/dir";
+  std::uint32_t millisecondsSinceStart = 5731906;
   std::vector<FileWrite> writes;
   std::vector<std::pair<Text, std::uint32_t>> attributes;
   std::vector<void (*)()> endRoutines;
@@ -50,7 +58,7 @@ class FakeRuntime : public platform::Runtime {
     attributes.emplace_back(path, value);
     return true;
   }
-  std::uint32_t MillisecondsSinceStart() override { return 1000; }
+  std::uint32_t MillisecondsSinceStart() override { return millisecondsSinceStart; }
   void AtProgramEnd(void (*routine)()) override { endRoutines.push_back(routine); }
   [[noreturn]] void EndProcess(int code) override {
     log->push_back("EndProcess " + std::to_string(code));

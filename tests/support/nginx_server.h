@@ -4,13 +4,16 @@
 //
 // It runs in the foreground as a child process with a configuration generated in
 // a temporary folder, on 127.0.0.1 and a free port. The destructor ends it and
-// removes the temporary folder (not the served folder).
+// removes the temporary folder (not the served folder). The test programs of the
+// Windows tree use the nginx that CTest runs for them instead (nginx_server_wine.cpp).
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#ifndef _WIN32
 #include <sys/types.h>
+#endif
 
 namespace signmaker::testing {
 
@@ -29,15 +32,17 @@ class NginxServer {
   std::string Url(std::string_view path) const;
 
  private:
+  std::string root_;
+  std::int64_t rateLimit_;
+  std::string folder_;  // Linux: nginx's own files; Windows: the served folder's URL path
+  int port_ = 0;
+#ifndef _WIN32
   // Starts nginx on `port`; true once it accepts connections.
   bool StartOn(int port);
   void End();
 
-  std::string root_;
-  std::int64_t rateLimit_;
-  std::string folder_;
   pid_t pid_ = -1;
-  int port_ = 0;
+#endif
 };
 
 }  // namespace signmaker::testing

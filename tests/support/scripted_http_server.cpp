@@ -1,10 +1,15 @@
 #include "tests/support/scripted_http_server.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -18,6 +23,64 @@ namespace {
 
 // How long one wait for socket activity lasts before the stop flag is looked at again.
 constexpr int PollMilliseconds = 50;
+
+// The few socket calls that differ between POSIX and Winsock.
+#ifdef _WIN32
+using SocketLength = int;
+constexpr int ShutBoth = SD_BOTH;
+bool NetworkStarted() {
+  static const bool started = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  return started;
+}
+ScriptedHttpServer::Socket NewSocket() {
+  if (!NetworkStarted()) return -1;
+  const SOCKET made = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  return made == INVALID_SOCKET ? -1 : static_cast<ScriptedHttpServer::Socket>(made);
+}
+ScriptedHttpServer::Socket Accept(ScriptedHttpServer::Socket listener) {
+  const SOCKET made = ::accept(static_cast<SOCKET>(listener), nullptr, nullptr);
+  return made == INVALID_SOCKET ? -1 : static_cast<ScriptedHttpServer::Socket>(made);
+}
+void CloseSocket(ScriptedHttpServer::Socket socket) { ::closesocket(static_cast<SOCKET>(socket)); }
+// True when `socket` has something to read within PollMilliseconds.
+bool Readable(ScriptedHttpServer::Socket socket) {
+  WSAPOLLFD waiting{static_cast<SOCKET>(socket), POLLRDNORM, 0};
+  return ::WSAPoll(&waiting, 1, PollMilliseconds) > 0;
+}
+// Whether `socket` takes more bytes within PollMilliseconds: 1 yes, 0 not yet, -1 it failed.
+int Writable(ScriptedHttpServer::Socket socket) {
+  WSAPOLLFD waiting{static_cast<SOCKET>(socket), POLLWRNORM, 0};
+  const int ready = ::WSAPoll(&waiting, 1, PollMilliseconds);
+  if (ready < 0 || (ready > 0 && (waiting.revents & (POLLERR | POLLHUP)) != 0)) return -1;
+  return ready > 0 ? 1 : 0;
+}
+constexpr int SendNowFlags = 0;
+bool SendWouldWait() { return ::WSAGetLastError() == WSAEWOULDBLOCK; }
+#else
+using SocketLength = socklen_t;
+constexpr int ShutBoth = SHUT_RDWR;
+ScriptedHttpServer::Socket NewSocket() { return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+ScriptedHttpServer::Socket Accept(ScriptedHttpServer::Socket listener) {
+  return ::accept4(static_cast<int>(listener), nullptr, nullptr, SOCK_CLOEXEC);
+}
+void CloseSocket(ScriptedHttpServer::Socket socket) { ::close(static_cast<int>(socket)); }
+bool Readable(ScriptedHttpServer::Socket socket) {
+  pollfd waiting{static_cast<int>(socket), POLLIN, 0};
+  return ::poll(&waiting, 1, PollMilliseconds) > 0;
+}
+int Writable(ScriptedHttpServer::Socket socket) {
+  pollfd waiting{static_cast<int>(socket), POLLOUT, 0};
+  const int ready = ::poll(&waiting, 1, PollMilliseconds);
+  if (ready < 0 || (ready > 0 && (waiting.revents & (POLLERR | POLLHUP)) != 0)) return -1;
+  return ready > 0 ? 1 : 0;
+}
+// A send that would wait returns at once instead, so that a stop is seen.
+constexpr int SendNowFlags = MSG_NOSIGNAL | MSG_DONTWAIT;
+bool SendWouldWait() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
+#endif
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
@@ -80,12 +143,12 @@ std::string HttpResponse(int status, std::string_view headers, std::string_view 
 }
 
 ScriptedHttpServer::ScriptedHttpServer() {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  listener_ = NewSocket();
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = 0;
-  socklen_t length = sizeof address;
+  SocketLength length = sizeof address;
   if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener_, 64) != 0 ||
       ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
@@ -105,7 +168,7 @@ ScriptedHttpServer::~ScriptedHttpServer() {
   if (acceptor_.joinable()) acceptor_.join();
   // The acceptor has ended, so nobody adds to the list any more.
   for (std::thread& connection : connections_) connection.join();
-  if (listener_ >= 0) ::close(listener_);
+  if (listener_ >= 0) CloseSocket(listener_);
 }
 
 std::string ScriptedHttpServer::Url(std::string_view path) const {
@@ -143,9 +206,8 @@ void ScriptedHttpServer::AcceptLoop() {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
     }
-    pollfd waiting{listener_, POLLIN, 0};
-    if (::poll(&waiting, 1, PollMilliseconds) <= 0) continue;
-    const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (!Readable(listener_)) continue;
+    const Socket connection = Accept(listener_);
     if (connection < 0) continue;
     std::lock_guard lock(mutex_);
     connections_.emplace_back([this, connection] { Serve(connection); });
@@ -176,25 +238,25 @@ bool ScriptedHttpServer::Hold(std::chrono::milliseconds span) {
   return !stopping_;
 }
 
-bool ScriptedHttpServer::Send(int connection, std::string_view bytes) {
+bool ScriptedHttpServer::Send(Socket connection, std::string_view bytes) {
   while (!bytes.empty()) {
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return false;
     }
-    pollfd waiting{connection, POLLOUT, 0};
-    const int ready = ::poll(&waiting, 1, PollMilliseconds);
-    if (ready < 0 || (ready > 0 && (waiting.revents & (POLLERR | POLLHUP)) != 0)) return false;
-    if (ready == 0) continue;
-    const ssize_t sent = ::send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    const int writable = Writable(connection);
+    if (writable < 0) return false;
+    if (writable == 0) continue;
+    const auto sent = ::send(connection, bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 16)),
+                             SendNowFlags);
+    if (sent < 0 && SendWouldWait()) continue;
     if (sent <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(sent));
   }
   return true;
 }
 
-bool ScriptedHttpServer::SendRest(int connection, const ScriptedReply& reply) {
+bool ScriptedHttpServer::SendRest(Socket connection, const ScriptedReply& reply) {
   if (!reply.stream.empty()) {
     for (std::size_t sent = 0; sent < reply.streamLimit; sent += reply.stream.size()) {
       if (!Send(connection, reply.stream)) return false;
@@ -206,7 +268,7 @@ bool ScriptedHttpServer::SendRest(int connection, const ScriptedReply& reply) {
   return true;
 }
 
-void ScriptedHttpServer::Serve(int connection) {
+void ScriptedHttpServer::Serve(Socket connection) {
   std::string received;
   // Reads more bytes into `received`; false when the peer closed or the server stops.
   const auto read_more = [&] {
@@ -215,10 +277,9 @@ void ScriptedHttpServer::Serve(int connection) {
         std::lock_guard lock(mutex_);
         if (stopping_) return false;
       }
-      pollfd waiting{connection, POLLIN, 0};
-      if (::poll(&waiting, 1, PollMilliseconds) <= 0) continue;
+      if (!Readable(connection)) continue;
       char block[4096];
-      const ssize_t count = ::recv(connection, block, sizeof block, 0);
+      const auto count = ::recv(connection, block, sizeof block, 0);
       if (count <= 0) return false;
       received.append(block, static_cast<std::size_t>(count));
       return true;
@@ -251,8 +312,8 @@ void ScriptedHttpServer::Serve(int connection) {
     if (reply.holdFor.count() > 0 && !Hold(reply.holdFor)) break;
     open = reply.keepAlive;
   }
-  ::shutdown(connection, SHUT_RDWR);
-  ::close(connection);
+  ::shutdown(connection, ShutBoth);
+  CloseSocket(connection);
 }
 
 }  // namespace signmaker::testing

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -57,6 +58,8 @@ std::string HttpResponse(int status, std::string_view headers = {}, std::string_
 
 class ScriptedHttpServer {
  public:
+  // A socket: a POSIX descriptor or a Winsock handle; -1 for none.
+  using Socket = std::intptr_t;
   using Handler = std::function<ScriptedReply(const RecordedRequest&)>;
 
   // Starts listening; fails the calling test (and has port 0) when it cannot.
@@ -84,7 +87,7 @@ class ScriptedHttpServer {
 
  private:
   void AcceptLoop();
-  void Serve(int connection);
+  void Serve(Socket connection);
   ScriptedReply ReplyFor(const RecordedRequest& request);
   // Sleeps up to `span`, less when the server stops; false once it has stopped.
   bool Hold(std::chrono::milliseconds span);
@@ -93,7 +96,7 @@ class ScriptedHttpServer {
   // Sends what `reply` holds after its bytes: the stream, then the trickle.
   bool SendRest(int connection, const ScriptedReply& reply);
 
-  int listener_ = -1;
+  Socket listener_ = -1;
   int port_ = 0;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;

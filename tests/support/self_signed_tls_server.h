@@ -2,11 +2,15 @@
 // A TLS server on loopback whose certificate nobody trusts, for tests of
 // certificate checks. It runs `openssl s_server` with a key and a self-signed
 // certificate made at start in a temporary folder; every request over TLS gets a
-// small status page. The destructor ends the server and removes the folder.
+// small status page. The destructor ends the server and removes the folder. The test
+// programs of the Windows tree use the one that CTest runs for them instead
+// (self_signed_tls_server_wine.cpp).
 
 #include <string>
 #include <string_view>
+#ifndef _WIN32
 #include <sys/types.h>
+#endif
 
 namespace signmaker::testing {
 
@@ -27,7 +31,9 @@ class SelfSignedTlsServer {
  private:
   std::string folder_;
   int port_ = 0;
+#ifndef _WIN32
   pid_t server_ = -1;
+#endif
   bool ready_ = false;
 };
 

@@ -14,6 +14,7 @@
 
 #include "resources/update_window_def.h"
 #include "tests/support/fake_runtime.h"
+#include "tests/support/forwarding_services.h"
 #include "tests/support/recording_downloader.h"
 
 namespace signmaker {
@@ -23,19 +24,10 @@ namespace names = UpdateWindowControls;
 namespace columns = UpdateListColumns;
 
 // The real toolkit, except that opening a URL is only recorded.
-class UrlRecordingToolkit : public platform::WindowToolkit {
+class UrlRecordingToolkit : public fakes::ForwardingToolkit {
  public:
   std::vector<Text> openedUrls;
-  std::unique_ptr<platform::Window> OpenWindow(const platform::WindowDef& definition) override {
-    return real().OpenWindow(definition);
-  }
-  void ShowMessageBox(const Text& text, const Text& caption) override { real().ShowMessageBox(text, caption); }
-  int RunMessageLoop() override { return real().RunMessageLoop(); }
-  void PostToWindowThread(std::function<void()> task) override { real().PostToWindowThread(std::move(task)); }
   void OpenUrl(const Text& url) override { openedUrls.push_back(url); }
-
- private:
-  static platform::WindowToolkit& real() { return platform::WindowToolkit::Default(); }
 };
 
 QString Utf8(const char8_t* text) { return QString::fromUtf8(reinterpret_cast<const char*>(text)); }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/http.h"
+#include "tests/support/http_client_traits.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/support/self_signed_tls_server.h"
 #include "web/web_access.h"
@@ -34,9 +35,7 @@ class ShortTimeLimit {
   ~ShortTimeLimit() { platform::HttpClient::Default().SetTimeLimits({}); }
 };
 
-Text HostLine(const ScriptedHttpServer& server) {
-  return "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n";
-}
+Text HostOf(const ScriptedHttpServer& server) { return "127.0.0.1:" + std::to_string(server.Port()); }
 
 TEST(WebAccessOnTheWire, FormPostIsSentExactly) {
   ScriptedHttpServer server;
@@ -54,9 +53,8 @@ TEST(WebAccessOnTheWire, FormPostIsSentExactly) {
     ASSERT_FALSE(requests.empty());
     // No Expect line, even for a long body, and no Accept line of the client's own.
     EXPECT_EQ(requests.back().head,
-              "POST /p/re86.php?id=7 HTTP/1.1\r\n" + HostLine(server) + "User-Agent: " +
-                  Text(DefaultUserAgent) + "\r\n" + headers + "\r\nContent-Length: " +
-                  std::to_string(form.size()) + "\r\n\r\n");
+              testing::ExpectedSendHead("POST /p/re86.php?id=7 HTTP/1.1", HostOf(server), Text(DefaultUserAgent),
+                                        headers, std::to_string(form.size())));
     EXPECT_EQ(requests.back().body, form);
   }
 }
@@ -91,13 +89,9 @@ TEST(WebAccessOnTheWire, MethodsAndCallerHeaders) {
     EXPECT_EQ(request.body, c.body);
     // The header text reaches the server whole and in order, and nothing else but
     // Host, User-Agent and Content-Length is added.
-    Text expected = HostLine(server);
-    if (c.headers.find("User-Agent") == Text::npos) {
-      expected += "User-Agent: " + Text(DefaultUserAgent) + "\r\n";
-    }
-    expected += headers + "\r\n";
-    if (c.contentLength) expected += "Content-Length: " + *c.contentLength + "\r\n";
-    EXPECT_EQ(request.HeaderLines(), expected);
+    const std::optional<std::string> agent =
+        c.headers.find("User-Agent") == Text::npos ? std::optional<std::string>(DefaultUserAgent) : std::nullopt;
+    EXPECT_EQ(request.head, testing::ExpectedSendHead(c.requestLine, HostOf(server), agent, headers, c.contentLength));
   }
 }
 
@@ -200,14 +194,17 @@ TEST(WebAccessOnTheWire, Failures) {
     Text body;
     bool headersArrive;
   };
-  const Text hugeHeaders = "HTTP/1.1 200 OK\r\nX-Big: " + Text(6000, 'h') +
-                           "\r\nLocation: /x\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+  // Lines of at most 4,095 bytes, which both clients keep whole (see http_client_traits.h).
+  Text hugeLines;
+  for (int i = 0; i < 3; ++i) hugeLines += "X-Big" + std::to_string(i) + ": " + Text(2000, 'h') + "\r\n";
+  const Text hugeHeaders =
+      "HTTP/1.1 200 OK\r\n" + hugeLines + "Location: /x\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
   const Case cases[] = {
       {"a header block over 5,000 bytes", {hugeHeaders}, "ok", false},
       {"the server closes in the middle of the body",
        {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst part"}, "first part", true},
       {"the server closes without a reply", {""}, "", false},
-      {"the server closes in the middle of the headers", {"HTTP/1.1 200 OK\r\nX-A: "}, "", false},
+      {"the server closes in the middle of the headers", {"HTTP/1.1 200 OK\r\nX-A: "}, "", testing::WinInetClient},
       {"the server stays silent", {"", std::chrono::seconds(30)}, "", false},
   };
   const ShortTimeLimit shortLimit;
@@ -309,11 +306,12 @@ TEST(HttpClientSend, TargetAgentAndHost) {
     Text requestLine;
     Text agentLine;
   };
+  // The clients differ in dot segments and percent-encoding (http_client_traits.h).
   const Case cases[] = {
-      {"dot segments stay, a fragment is not sent", "/a/../b?c=1#f", "A", "GET /a/../b?c=1 HTTP/1.1",
-       "A"},
-      {"spaces, and non-ASCII bytes before the query, are percent-encoded",
-       "/\xD6\xD0 b?q=\xD6\xD0", "A", "GET /%d6%d0%20b?q=\xD6\xD0 HTTP/1.1", "A"},
+      {"a fragment is not sent", "/a/../b?c=1#f", "A",
+       testing::WinInetClient ? "GET /b?c=1 HTTP/1.1" : "GET /a/../b?c=1 HTTP/1.1", "A"},
+      {"spaces, and non-ASCII bytes before the query, are percent-encoded", "/\xD6\xD0 b?q=\xD6\xD0", "A",
+       testing::WinInetClient ? "GET /%D6%D0%20b?q=%D6%D0 HTTP/1.1" : "GET /%d6%d0%20b?q=\xD6\xD0 HTTP/1.1", "A"},
       {"a line break ends the agent", "/", "A\r\nX-Injected: 1", "GET / HTTP/1.1", "A"},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,5 @@
-// The request routine's own logic, against a client that records the request and
-// hands back a prepared reply.
+// The request routine's own logic, against the fake client, which records the request
+// and hands back a prepared reply.
 
 #include "web/web_access.h"
 
@@ -8,24 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/fake_http_client.h"
+
 namespace signmaker {
 namespace {
 
-class RecordingClient final : public platform::HttpClient {
- public:
-  platform::HttpReply reply;
-  std::optional<platform::HttpRequest> sent;
-
-  platform::HttpReply Send(const platform::HttpRequest& request) override {
-    sent = request;
-    return reply;
-  }
-  Bytes Get(const Text&) override { return {}; }
-  std::unique_ptr<platform::HttpStream> Open(const Text&, const Text&, const Text&, bool) override {
-    return nullptr;
-  }
-  void SetTimeLimits(const platform::HttpTimeLimits&) override {}
-};
+using fakes::FakeHttpClient;
 
 // A reply with `headerLines` (each ended by "\r\n") after a 200 status line.
 platform::HttpReply ReplyWith(const std::string& headerLines, const std::string& body = "") {
@@ -58,13 +46,13 @@ TEST(WebAccessRequest, HeaderCompletion) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RecordingClient client;
+    FakeHttpClient client;
     Text headers = c.headers;
     WebAccess(Url, 0, {}, nullptr, nullptr, &headers, nullptr, false, nullptr, std::nullopt,
               nullptr, client);
     EXPECT_EQ(headers, c.sent);
-    ASSERT_TRUE(client.sent);
-    EXPECT_EQ(client.sent->headers, c.sent);
+    ASSERT_EQ(client.sent.size(), 1u);
+    EXPECT_EQ(client.sent.back().headers, c.sent);
   }
 }
 
@@ -84,13 +72,13 @@ TEST(WebAccessRequest, AgentChoice) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RecordingClient client;
+    FakeHttpClient client;
     Text headers = c.headers;
     WebAccess(Url, 0, {}, nullptr, nullptr, &headers, nullptr, false, nullptr, std::nullopt,
               nullptr, client);
-    ASSERT_TRUE(client.sent);
-    EXPECT_EQ(client.sent->agent, c.agent);
-    EXPECT_EQ(client.sent->headers.find(c.headers), 0u) << "the caller's User-Agent line stays";
+    ASSERT_EQ(client.sent.size(), 1u);
+    EXPECT_EQ(client.sent.back().agent, c.agent);
+    EXPECT_EQ(client.sent.back().headers.find(c.headers), 0u) << "the caller's User-Agent line stays";
   }
 }
 
@@ -117,13 +105,13 @@ TEST(WebAccessRequest, VerbAndBody) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RecordingClient client;
+    FakeHttpClient client;
     Bytes bodyBytes = c.bodyBytes;
     WebAccess(Url, c.method, c.bodyText, nullptr, nullptr, nullptr, nullptr, false, &bodyBytes,
               std::nullopt, nullptr, client);
-    ASSERT_TRUE(client.sent);
-    EXPECT_EQ(client.sent->verb, c.verb);
-    EXPECT_EQ(client.sent->body, c.sent);
+    ASSERT_EQ(client.sent.size(), 1u);
+    EXPECT_EQ(client.sent.back().verb, c.verb);
+    EXPECT_EQ(client.sent.back().body, c.sent);
     EXPECT_EQ(bodyBytes, c.bodyBytesAfter);
   }
 }
@@ -151,16 +139,16 @@ TEST(WebAccessRequest, UrlSwitchesAndProxy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RecordingClient client;
+    FakeHttpClient client;
     WebAccess(c.url, 0, {}, nullptr, nullptr, nullptr, nullptr, c.noRedirect, nullptr, c.proxy,
               nullptr, client);
-    ASSERT_TRUE(client.sent);
-    EXPECT_EQ(client.sent->host, c.host);
-    EXPECT_EQ(client.sent->port, c.port);
-    EXPECT_EQ(client.sent->path, c.path);
-    EXPECT_EQ(client.sent->secure, c.secure);
-    EXPECT_EQ(client.sent->followRedirects, !c.noRedirect);
-    EXPECT_EQ(client.sent->proxy, c.proxy);
+    ASSERT_EQ(client.sent.size(), 1u);
+    EXPECT_EQ(client.sent.back().host, c.host);
+    EXPECT_EQ(client.sent.back().port, c.port);
+    EXPECT_EQ(client.sent.back().path, c.path);
+    EXPECT_EQ(client.sent.back().secure, c.secure);
+    EXPECT_EQ(client.sent.back().followRedirects, !c.noRedirect);
+    EXPECT_EQ(client.sent.back().proxy, c.proxy);
   }
 }
 
@@ -182,13 +170,13 @@ TEST(WebAccessReply, HeaderScan) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RecordingClient client;
-    client.reply = ReplyWith(c.headerLines, "body");
+    FakeHttpClient client;
+    client.sendReply = ReplyWith(c.headerLines, "body");
     Text location, replyCookies, replyHeaders;
     const Bytes body = WebAccess(Url, 0, {}, nullptr, &replyCookies, nullptr, &location, false,
                                  nullptr, std::nullopt, &replyHeaders, client);
     EXPECT_EQ(body, BytesFromText("body"));
-    EXPECT_EQ(replyHeaders, *client.reply.rawHeaders);
+    EXPECT_EQ(replyHeaders, *client.sendReply.rawHeaders);
     EXPECT_EQ(replyCookies, c.replyCookies);
     EXPECT_EQ(location, c.location.empty() ? replyHeaders : c.location)
         << "without a Location line it holds the reply headers";
@@ -196,8 +184,8 @@ TEST(WebAccessReply, HeaderScan) {
 }
 
 TEST(WebAccessReply, LocationIsNotClearedFirst) {
-  RecordingClient client;
-  client.reply = ReplyWith("X-A: 1\r\n");
+  FakeHttpClient client;
+  client.sendReply = ReplyWith("X-A: 1\r\n");
   Text location = "kept";
   WebAccess(Url, 0, {}, nullptr, nullptr, nullptr, &location, false, nullptr, std::nullopt,
             nullptr, client);
@@ -225,8 +213,8 @@ TEST(WebAccessReply, HeaderBlockLimit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RecordingClient client;
-    client.reply.rawHeaders = c.raw;
+    FakeHttpClient client;
+    client.sendReply.rawHeaders = c.raw;
     Text location, replyHeaders;
     WebAccess(Url, 0, {}, nullptr, nullptr, nullptr, &location, false, nullptr, std::nullopt,
               &replyHeaders, client);
@@ -254,22 +242,22 @@ TEST(WebAccessCookies, SuppliedOrLeftOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RecordingClient client;
-    client.reply = ReplyWith("Set-Cookie: b=3; path=/\r\nSet-Cookie: c=4; HttpOnly\r\n");
+    FakeHttpClient client;
+    client.sendReply = ReplyWith("Set-Cookie: b=3; path=/\r\nSet-Cookie: c=4; HttpOnly\r\n");
     std::optional<Text> cookies = c.cookies;
     Text replyCookies;
     WebAccess(Url, 0, {}, &cookies, &replyCookies, nullptr, nullptr, false, nullptr, std::nullopt,
               nullptr, client);
-    ASSERT_TRUE(client.sent);
-    EXPECT_EQ(client.sent->useCookieStore, c.useCookieStore);
-    EXPECT_EQ(client.sent->headers.find("\r\nCookie: a=1; b=2") != Text::npos, c.cookieLine);
+    ASSERT_EQ(client.sent.size(), 1u);
+    EXPECT_EQ(client.sent.back().useCookieStore, c.useCookieStore);
+    EXPECT_EQ(client.sent.back().headers.find("\r\nCookie: a=1; b=2") != Text::npos, c.cookieLine);
     EXPECT_EQ(cookies, c.cookiesAfter);
     EXPECT_EQ(replyCookies, c.replyCookiesAfter);
   }
 }
 
 TEST(WebAccessCookies, FailedRequestStillMergesSuppliedCookies) {
-  RecordingClient client;  // no reply at all
+  FakeHttpClient client;  // no reply at all
   std::optional<Text> cookies = Text("a=1; s=x y; a=2; gone=deleted");
   WebAccess(Url, 1, "q=1", &cookies, nullptr, nullptr, nullptr, false, nullptr, std::nullopt,
             nullptr, client);

@@ -1,11 +1,12 @@
 #pragma once
-// How large a picture the picture area decodes: the same for every format.
+// How large a picture the picture areas decode, the same for every format and both
+// window toolkits.
 
-namespace signmaker::platform::qt {
+namespace signmaker::platform {
 
 // Pictures wider or taller than this, or with more pixels than the second limit,
 // are refused before any pixel memory is taken.
 inline constexpr unsigned MaxPictureSide = 16384;
 inline constexpr unsigned long long MaxPicturePixels = 32ull * 1024 * 1024;
 
-}  // namespace signmaker::platform::qt
+}  // namespace signmaker::platform

@@ -1,0 +1,146 @@
+#include "platform/win32/win32_picture_decoder.h"
+
+#include <objbase.h>
+#include <wincodec.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <string_view>
+
+namespace signmaker::platform::win32 {
+namespace {
+
+// Holds one reference to a COM object.
+template <typename T>
+class ComRef {
+ public:
+  ComRef() = default;
+  ~ComRef() {
+    if (object_ != nullptr) object_->Release();
+  }
+  ComRef(const ComRef&) = delete;
+  ComRef& operator=(const ComRef&) = delete;
+
+  T* Get() const { return object_; }
+  T* operator->() const { return object_; }
+  T** Out() { return &object_; }
+
+ private:
+  T* object_ = nullptr;
+};
+
+// COM on the calling thread for as long as it lives, when the thread has none yet.
+class ComScope {
+ public:
+  ComScope() : result_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~ComScope() {
+    if (SUCCEEDED(result_)) ::CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+ private:
+  HRESULT result_;
+};
+
+bool StartsWith(const Bytes& bytes, std::string_view prefix) {
+  return bytes.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), bytes.begin(),
+                    [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
+// The container format of the bytes' signature; null for bytes that are no picture.
+const GUID* ContainerOf(const Bytes& bytes) {
+  if (StartsWith(bytes, "\xFF\xD8\xFF")) return &GUID_ContainerFormatJpeg;
+  if (StartsWith(bytes, "BM")) return &GUID_ContainerFormatBmp;
+  if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return &GUID_ContainerFormatGif;
+  return nullptr;
+}
+
+bool WithinLimits(UINT width, UINT height) {
+  return width > 0 && height > 0 && width <= MaxPictureSide && height <= MaxPictureSide &&
+         static_cast<unsigned long long>(width) * height <= MaxPicturePixels;
+}
+
+// A PNG picture through libpng, whose straight RGBA becomes premultiplied BGRA.
+std::optional<PicturePixels> DecodePng(const Bytes& bytes) {
+  PicturePixels picture;
+  const bool decoded = png::DecodePngRgba(bytes, [&picture](unsigned width, unsigned height) -> std::uint8_t* {
+    try {
+      picture.bgra.resize(static_cast<std::size_t>(width) * height * 4);
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+    picture.width = static_cast<int>(width);
+    picture.height = static_cast<int>(height);
+    return picture.bgra.data();
+  });
+  if (!decoded) return std::nullopt;
+  for (std::size_t at = 0; at < picture.bgra.size(); at += 4) {
+    std::uint8_t* p = picture.bgra.data() + at;
+    const unsigned alpha = p[3];
+    const std::uint8_t red = p[0];
+    p[0] = static_cast<std::uint8_t>((p[2] * alpha + 127) / 255);
+    p[1] = static_cast<std::uint8_t>((p[1] * alpha + 127) / 255);
+    p[2] = static_cast<std::uint8_t>((red * alpha + 127) / 255);
+  }
+  return picture;
+}
+
+}  // namespace
+
+std::optional<PicturePixels> DecodePictureWin32(const Bytes& bytes) {
+  if (png::HasPngSignature(bytes)) return DecodePng(bytes);
+  const GUID* container = ContainerOf(bytes);
+  if (container == nullptr || bytes.size() > UINT_MAX) return std::nullopt;
+
+  const ComScope com;
+  ComRef<IWICImagingFactory> factory;
+  if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Out())))) {
+    return std::nullopt;
+  }
+  ComRef<IWICStream> stream;
+  if (FAILED(factory->CreateStream(stream.Out()))) return std::nullopt;
+  // The stream only reads from the buffer, which outlives it.
+  if (FAILED(
+          stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())))) {
+    return std::nullopt;
+  }
+  ComRef<IWICBitmapDecoder> decoder;
+  if (FAILED(factory->CreateDecoder(*container, nullptr, decoder.Out())) ||
+      FAILED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand))) {
+    return std::nullopt;
+  }
+  ComRef<IWICBitmapFrameDecode> frame;
+  if (FAILED(decoder->GetFrame(0, frame.Out()))) return std::nullopt;
+
+  // The size comes from the header; nothing of the pixels is decoded before it is checked.
+  UINT width = 0, height = 0;
+  if (FAILED(frame->GetSize(&width, &height)) || !WithinLimits(width, height)) return std::nullopt;
+
+  ComRef<IWICFormatConverter> converter;
+  if (FAILED(factory->CreateFormatConverter(converter.Out())) ||
+      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+                                   nullptr, 0.0, WICBitmapPaletteTypeCustom))) {
+    return std::nullopt;
+  }
+  PicturePixels picture;
+  picture.width = static_cast<int>(width);
+  picture.height = static_cast<int>(height);
+  const UINT stride = width * 4;
+  const std::size_t size = static_cast<std::size_t>(stride) * height;
+  try {
+    picture.bgra.resize(size);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (FAILED(converter->CopyPixels(nullptr, stride, static_cast<UINT>(size), picture.bgra.data()))) {
+    return std::nullopt;
+  }
+  return picture;
+}
+
+}  // namespace signmaker::platform::win32

@@ -1,0 +1,77 @@
+// The skin engine on Windows: the library file is opened as itself and held open
+// without write or delete sharing while its bytes are compared and the loader maps
+// it, so the file loaded is the file compared. The engine's entry point is
+// `int __stdcall SkinH_AttachEx(const char* skinFile, const char* password)`, exported
+// undecorated and taking GBK texts (the program's own engine, built from skin/win32/).
+// The callee removes the arguments, so calling it through any other pointer type would
+// leave the stack unbalanced.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/skin_engine.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_handle.h"
+
+namespace signmaker::platform {
+namespace {
+
+using win32::OwnedHandle;
+
+bool HoldsExactly(HANDLE file, std::span<const std::uint8_t> expected) {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file, &size) || static_cast<std::uint64_t>(size.QuadPart) != expected.size()) return false;
+  std::uint8_t buffer[65536];
+  std::size_t at = 0;
+  while (at < expected.size()) {
+    DWORD got = 0;
+    if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr) || got == 0 || got > expected.size() - at ||
+        !std::equal(buffer, buffer + got, expected.begin() + static_cast<std::ptrdiff_t>(at))) {
+      return false;
+    }
+    at += got;
+  }
+  DWORD more = 0;
+  return ReadFile(file, buffer, 1, &more, nullptr) && more == 0;
+}
+
+class Win32SkinEngine final : public SkinEngine {
+ public:
+  std::optional<int> Attach(const Text& libraryPath, std::span<const std::uint8_t> expected,
+                            const Text& skinFile, const Text& password) override {
+    const std::wstring path = win32::Wide(libraryPath);
+    if (path.empty()) return std::nullopt;
+    wchar_t full[MAX_PATH * 2] = {};
+    const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 2, full, nullptr);
+    if (length == 0 || length >= MAX_PATH * 2) return std::nullopt;
+    // No pipe or device is waited on: such a path is refused by its type at once.
+    const OwnedHandle file(CreateFileW(full, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.Valid() || !win32::IsRegularFile(file.Get()) || !HoldsExactly(file.Get(), expected)) {
+      return std::nullopt;
+    }
+    HMODULE library = LoadLibraryExW(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (library == nullptr) return std::nullopt;
+    using AttachEntry = int(__stdcall*)(const char*, const char*);
+    const auto entry = reinterpret_cast<AttachEntry>(
+        reinterpret_cast<void*>(GetProcAddress(library, "SkinH_AttachEx")));
+    if (entry == nullptr) {
+      FreeLibrary(library);
+      return std::nullopt;
+    }
+    // The library stays loaded for the rest of the run: it has worked on the windows,
+    // and unloading such a library is not safe.
+    return entry(skinFile.c_str(), password.c_str());
+  }
+};
+
+}  // namespace
+
+SkinEngine& SkinEngine::Default() {
+  static Win32SkinEngine engine;
+  return engine;
+}
+
+}  // namespace signmaker::platform

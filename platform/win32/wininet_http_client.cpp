@@ -1,0 +1,655 @@
+// HttpClient on WinInet. Send follows the system's request routine: InternetOpenW with
+// the agent and the proxy mode, InternetConnectW, HttpOpenRequestW with the flag word,
+// HttpSendRequestW with the caller's header text and body, InternetReadFile in blocks
+// of 1024 bytes until 0, the raw reply headers, then the handles closed request,
+// connection, root. Get and Open are GETs with the downloader's flags (fresh copy, no
+// cache write, pragma no-cache), on a root handle whose access type the connected
+// state's proxy flag chooses.
+//
+// Time limits: WinInet's connect, send and receive time-outs, and for the bound of a
+// whole request a watchdog thread that closes the root handle at the deadline, which
+// cancels the blocking call of the request and every handle below the root.
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/wide_text.h"
+#include "platform/win32/wininet_http_client.h"
+
+namespace signmaker::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::mutex limits_mutex;
+HttpTimeLimits limits;
+
+HttpTimeLimits TimeLimits() {
+  std::lock_guard guard(limits_mutex);
+  return limits;
+}
+
+// Block size of the request routine's reads.
+constexpr DWORD ReadBlock = 1024;
+
+// Closes a handle of WinInet once; a null handle is no handle.
+struct InternetHandle {
+  HINTERNET handle = nullptr;
+  InternetHandle() = default;
+  explicit InternetHandle(HINTERNET h) : handle(h) {}
+  ~InternetHandle() { Close(); }
+  InternetHandle(const InternetHandle&) = delete;
+  InternetHandle& operator=(const InternetHandle&) = delete;
+  void Close() {
+    if (handle != nullptr) InternetCloseHandle(std::exchange(handle, nullptr));
+  }
+  // Gives the handle up without closing it (it was closed with its root).
+  void Forget() { handle = nullptr; }
+  explicit operator bool() const { return handle != nullptr; }
+};
+
+// Closes `root` when `limit` passes before Stop. Closing a root handle cancels the
+// blocking call on it or on any handle below it, which then fails.
+class Watchdog {
+ public:
+  Watchdog(HINTERNET root, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    thread_ = std::thread([this, root, deadline] {
+      {
+        std::unique_lock lock(mutex_);
+        if (changed_.wait_until(lock, deadline, [this] { return stopped_; })) return;
+        fired_ = true;
+      }
+      InternetCloseHandle(root);
+    });
+  }
+  ~Watchdog() { Stop(); }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+  // Stops watching. True when the deadline had passed: the root and every handle
+  // below it are closed already and must not be closed again.
+  bool Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    return fired_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stopped_ = false;
+  bool fired_ = false;
+  std::thread thread_;
+};
+
+// WinInet keeps to a few connections per server (two for HTTP/1.1) and holds every
+// further request until one is free; the downloader needs one connection per worker.
+void AllowConnectionsPerServer() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    DWORD connections = 128;
+    InternetSetOptionW(nullptr, INTERNET_OPTION_MAX_CONNS_PER_SERVER, &connections, sizeof connections);
+    InternetSetOptionW(nullptr, INTERNET_OPTION_MAX_CONNS_PER_1_0_SERVER, &connections, sizeof connections);
+  });
+}
+
+DWORD Milliseconds(std::chrono::milliseconds duration) {
+  return static_cast<DWORD>(std::clamp<std::int64_t>(duration.count(), 1, 0x7FFFFFFF));
+}
+
+void SetTimeouts(HINTERNET handle, std::chrono::milliseconds connect, std::chrono::milliseconds receive) {
+  AllowConnectionsPerServer();
+  DWORD connectMs = Milliseconds(connect);
+  DWORD receiveMs = Milliseconds(receive);
+  InternetSetOptionW(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof connectMs);
+  InternetSetOptionW(handle, INTERNET_OPTION_SEND_TIMEOUT, &receiveMs, sizeof receiveMs);
+  InternetSetOptionW(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveMs, sizeof receiveMs);
+}
+
+// Bytes of the request (the agent, header lines) in the wide form that WinInet turns
+// back into exactly these bytes: WinInet writes wide header text in the system's code
+// page, so they are read in that code page. On a Chinese system that is GBK itself;
+// on another, GBK bytes would otherwise leave as "?".
+std::wstring WireText(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const int length = static_cast<int>(bytes.size());
+  const int needed = MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, nullptr, 0);
+  if (needed <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, wide.data(), needed);
+  return wide;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    if (lower(text[i]) != lower(prefix[i])) return false;
+  }
+  return true;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// True when `headers` ("\r\n"-separated lines) has a line called `name`.
+bool HasHeader(std::string_view headers, std::string_view name) {
+  while (!headers.empty()) {
+    const std::size_t end = std::min(headers.find("\r\n"), headers.size());
+    const std::string_view line = headers.substr(0, end);
+    if (line.size() > name.size() && line[name.size()] == ':' && StartsWithNoCase(line, name)) return true;
+    headers.remove_prefix(std::min(headers.size(), end + 2));
+  }
+  return false;
+}
+
+// A host name that cannot change the meaning of the request built around it.
+bool IsPlainHost(std::string_view host) {
+  if (host.empty()) return false;
+  for (const char c : host) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F || std::string_view("/?#@\\:[]%").find(c) != std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The request target as it goes on the wire: a fragment is not sent; spaces, control
+// bytes and bytes above 0x7F are percent-encoded (the wide functions could not carry
+// the bytes unchanged); everything else goes as given.
+std::string RequestTarget(std::string_view path) {
+  path = path.substr(0, path.find('#'));
+  std::string target = path.empty() || path.front() != '/' ? "/" : "";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F) {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+      target += escaped;
+    } else {
+      target += c;
+    }
+  }
+  return target;
+}
+
+// --- routing -------------------------------------------------------------------
+
+struct Route {
+  std::string host;
+  int port = 0;
+  std::string connectHost;
+  int connectPort = 0;
+};
+
+const std::vector<Route>& Routes() {
+  static const std::vector<Route> routes = [] {
+    std::vector<Route> list;
+    const char* value = std::getenv("SIGNMAKER_CONNECT_TO");
+    if (value == nullptr) return list;
+    std::string_view all(value);
+    while (!all.empty()) {
+      const std::size_t comma = std::min(all.find(','), all.size());
+      const std::string_view entry = all.substr(0, comma);
+      all.remove_prefix(std::min(all.size(), comma + 1));
+      std::vector<std::string> parts;
+      std::size_t from = 0;
+      while (from <= entry.size()) {
+        const std::size_t colon = std::min(entry.find(':', from), entry.size());
+        parts.emplace_back(entry.substr(from, colon - from));
+        from = colon + 1;
+      }
+      if (parts.size() != 4) continue;
+      Route route{parts[0], std::atoi(parts[1].c_str()), parts[2], std::atoi(parts[3].c_str())};
+      if (!route.host.empty() && !route.connectHost.empty() && route.port > 0 && route.connectPort > 0) {
+        list.push_back(route);
+      }
+    }
+    return list;
+  }();
+  return routes;
+}
+
+const Route* RouteFor(std::string_view host, int port) {
+  for (const Route& route : Routes()) {
+    if (route.port == port && route.host.size() == host.size() && StartsWithNoCase(host, route.host)) return &route;
+  }
+  return nullptr;
+}
+
+// The Host line's value for `host` on `port` of the scheme.
+std::string HostValue(std::string_view host, int port, bool secure) {
+  std::string value(host);
+  if (port != (secure ? 443 : 80)) value += ":" + std::to_string(port);
+  return value;
+}
+
+// --- URLs ----------------------------------------------------------------------
+
+struct UrlParts {
+  bool secure = false;
+  std::string host;
+  int port = 80;
+  std::string target;  // path and query
+};
+
+// An http or https URL taken apart; a URL without a scheme is plain HTTP. nullopt for
+// any other scheme or a URL that does not name a host.
+std::optional<UrlParts> SplitUrl(std::string_view url) {
+  UrlParts parts;
+  if (StartsWithNoCase(url, "https://")) {
+    parts.secure = true;
+    url.remove_prefix(8);
+  } else if (StartsWithNoCase(url, "http://")) {
+    url.remove_prefix(7);
+  } else if (url.find("://") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::size_t slash = std::min(url.find_first_of("/?#"), url.size());
+  std::string_view authority = url.substr(0, slash);
+  parts.target = RequestTarget(url.substr(slash));
+  if (authority.find('@') != std::string_view::npos) return std::nullopt;
+  parts.port = parts.secure ? 443 : 80;
+  const std::size_t colon = authority.rfind(':');
+  if (colon != std::string_view::npos && authority.find(']') == std::string_view::npos) {
+    const std::string_view digits = authority.substr(colon + 1);
+    authority = authority.substr(0, colon);
+    if (!digits.empty()) {
+      int port = 0;
+      for (const char c : digits) {
+        if (c < '0' || c > '9' || port > 65535) return std::nullopt;
+        port = port * 10 + (c - '0');
+      }
+      if (port < 1 || port > 65535) return std::nullopt;
+      parts.port = port;
+    }
+  }
+  if (!IsPlainHost(authority)) return std::nullopt;
+  parts.host = std::string(authority);
+  return parts;
+}
+
+// True when the URL a request ended at (after redirects) is http or https.
+bool EndedOnHttp(HINTERNET request) {
+  DWORD length = 0;
+  InternetQueryOptionW(request, INTERNET_OPTION_URL, nullptr, &length);
+  if (length == 0) return false;
+  std::wstring url(length / sizeof(wchar_t) + 1, L'\0');
+  if (!InternetQueryOptionW(request, INTERNET_OPTION_URL, url.data(), &length)) return false;
+  const Text narrow = win32::Narrow(url.c_str());
+  return StartsWithNoCase(narrow, "http://") || StartsWithNoCase(narrow, "https://");
+}
+
+// The raw reply header block as text; nullopt when there is none or it passes
+// ReplyHeaderLimit. A connection closed without a byte leaves WinInet a block
+// without a status line, which is no reply either.
+std::optional<Text> RawHeaders(HINTERNET request) {
+  DWORD length = 0;
+  HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &length, nullptr);
+  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || length == 0) return std::nullopt;
+  if (length / sizeof(wchar_t) > ReplyHeaderLimit) return std::nullopt;
+  std::wstring block(length / sizeof(wchar_t) + 1, L'\0');
+  if (!HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, block.data(), &length, nullptr)) return std::nullopt;
+  block.resize(length / sizeof(wchar_t));
+  Text text = win32::Narrow(block);
+  if (text.size() > ReplyHeaderLimit || !StartsWithNoCase(text, "HTTP/")) return std::nullopt;
+  return text;
+}
+
+// The value of one reply header, trimmed; nullopt when the reply has none.
+std::optional<Text> QueryHeader(HINTERNET request, DWORD query) {
+  DWORD length = 0;
+  HttpQueryInfoW(request, query, nullptr, &length, nullptr);
+  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || length == 0) return std::nullopt;
+  std::wstring value(length / sizeof(wchar_t) + 1, L'\0');
+  if (!HttpQueryInfoW(request, query, value.data(), &length, nullptr)) return std::nullopt;
+  value.resize(length / sizeof(wchar_t));
+  return Text(Trimmed(win32::Narrow(value)));
+}
+
+// The body length that the reply announces, when the body is sent as it is (not in
+// chunks, not encoded); nullopt otherwise. WinInet ends a body whose connection closed
+// early as if it were complete; this tells the two apart.
+std::optional<std::int64_t> AnnouncedLength(HINTERNET request) {
+  if (QueryHeader(request, HTTP_QUERY_TRANSFER_ENCODING) || QueryHeader(request, HTTP_QUERY_CONTENT_ENCODING)) {
+    return std::nullopt;
+  }
+  const std::optional<Text> value = QueryHeader(request, HTTP_QUERY_CONTENT_LENGTH);
+  if (!value || value->empty() || value->size() > 18) return std::nullopt;
+  std::int64_t length = 0;
+  for (const char c : *value) {
+    if (c < '0' || c > '9') return std::nullopt;
+    length = length * 10 + (c - '0');
+  }
+  return length;
+}
+
+// Reads the whole body in blocks of 1024 bytes. False when a read failed or the body
+// passed ReplyBodyLimit (`body` then holds what came before).
+bool ReadWholeBody(HINTERNET request, Bytes& body, bool& tooLarge) {
+  std::uint8_t block[ReadBlock];
+  for (;;) {
+    DWORD got = 0;
+    if (!InternetReadFile(request, block, ReadBlock, &got)) return false;
+    if (got == 0) return true;
+    if (got > ReplyBodyLimit - body.size()) {
+      tooLarge = true;
+      return false;
+    }
+    body.insert(body.end(), block, block + got);
+  }
+}
+
+// The access type of the downloader's root handles: the system's proxy settings when
+// the connected state says that a proxy is used, else direct without auto-proxy.
+DWORD PreconfiguredAccess() {
+  DWORD flags = 0;
+  InternetGetConnectedState(&flags, 0);
+  return (flags & INTERNET_CONNECTION_PROXY) != 0 ? INTERNET_OPEN_TYPE_PRECONFIG
+                                                  : INTERNET_OPEN_TYPE_PRECONFIG_WITH_NO_AUTOPROXY;
+}
+
+// Handles of one GET opened on a URL.
+struct OpenedUrl {
+  InternetHandle root;
+  InternetHandle connection;  // only for a routed request
+  InternetHandle request;
+};
+
+// Opens `url` for a GET with `headers` ("\r\n"-separated) and `flags`: InternetConnectW,
+// HttpOpenRequestW and HttpSendRequestW, which is what InternetOpenUrlW does, but
+// without the Accept line that InternetOpenUrlW puts in front of the caller's own
+// (the downloader's header block has one, which would then go twice). A routed host
+// is connected to its route and keeps its Host line. Bounded by `whole`. False when
+// no reply came.
+bool OpenUrl(OpenedUrl& opened, const UrlParts& url, const Text& headers, DWORD flags,
+             std::chrono::milliseconds whole) {
+  Watchdog watchdog(opened.root.handle, whole);
+  const Route* route = RouteFor(url.host, url.port);
+  opened.connection.handle = InternetConnectW(
+      opened.root.handle, win32::Wide(route ? route->connectHost : url.host).c_str(),
+      static_cast<INTERNET_PORT>(route ? route->connectPort : url.port), nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+  if (opened.connection) {
+    opened.request.handle =
+        HttpOpenRequestW(opened.connection.handle, L"GET", win32::Wide(url.target).c_str(), L"HTTP/1.1", nullptr,
+                         nullptr, flags | (url.secure ? INTERNET_FLAG_SECURE : 0), 0);
+  }
+  if (opened.request) {
+    if (route != nullptr) {
+      const std::wstring host = L"Host: " + win32::Wide(HostValue(url.host, url.port, url.secure));
+      HttpAddRequestHeadersW(opened.request.handle, host.c_str(), static_cast<DWORD>(host.size()),
+                             HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
+    }
+    const std::wstring wideHeaders = WireText(headers);
+    if (!HttpSendRequestW(opened.request.handle, wideHeaders.empty() ? nullptr : wideHeaders.c_str(),
+                          static_cast<DWORD>(wideHeaders.size()), nullptr, 0)) {
+      opened.request.Close();
+    }
+  }
+  if (watchdog.Stop()) {
+    // The root and everything below it went with the deadline.
+    opened.request.Forget();
+    opened.connection.Forget();
+    opened.root.Forget();
+    return false;
+  }
+  return static_cast<bool>(opened.request);
+}
+
+// --- the stream of Open -----------------------------------------------------------
+
+class WinInetStream final : public HttpStream {
+ public:
+  WinInetStream(OpenedUrl& opened, std::chrono::milliseconds stall)
+      : stall_(stall), windowStart_(Clock::now()) {
+    root_.handle = std::exchange(opened.root.handle, nullptr);
+    connection_.handle = std::exchange(opened.connection.handle, nullptr);
+    request_.handle = std::exchange(opened.request.handle, nullptr);
+    announced_ = AnnouncedLength(request_.handle);
+  }
+  ~WinInetStream() override {
+    request_.Close();
+    connection_.Close();
+    root_.Close();
+  }
+
+  // The body is bounded by its rate: no byte for `stall` fails through WinInet's
+  // receive time-out, fewer than StallRate bytes a second over `stall` fails here.
+  long Read(std::uint8_t* buffer, std::size_t capacity) override {
+    if (capacity == 0) return 0;
+    if (failed_) return -1;
+    DWORD got = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
+    if (!InternetReadFile(request_.handle, buffer, wanted, &got)) {
+      failed_ = true;
+      return -1;
+    }
+    if (got == 0) {
+      // A body that ends before its announced length was cut off.
+      if (announced_ && received_ < *announced_) {
+        failed_ = true;
+        return -1;
+      }
+      return 0;
+    }
+    received_ += got;
+    windowBytes_ += got;
+    const auto now = Clock::now();
+    if (now - windowStart_ >= stall_) {
+      const auto span = std::chrono::duration_cast<std::chrono::milliseconds>(now - windowStart_).count();
+      if (windowBytes_ * 1000 < StallRate * span) {
+        failed_ = true;
+        return -1;
+      }
+      windowStart_ = now;
+      windowBytes_ = 0;
+    }
+    return static_cast<long>(got);
+  }
+
+  int Status() const override {
+    DWORD status = 0;
+    DWORD length = sizeof status;
+    if (!HttpQueryInfoW(request_.handle, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length,
+                        nullptr)) {
+      return 0;
+    }
+    return static_cast<int>(status);
+  }
+
+  std::optional<std::int64_t> ContentLength() const override {
+    const std::optional<Text> value = QueryHeader(request_.handle, HTTP_QUERY_CONTENT_LENGTH);
+    if (!value || value->empty()) return std::nullopt;
+    std::string_view digits(*value);
+    const bool negative = digits.front() == '-';
+    if (negative) digits.remove_prefix(1);
+    if (digits.empty() || digits.size() > 18) return std::nullopt;
+    std::int64_t length = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return std::nullopt;
+      length = length * 10 + (c - '0');
+    }
+    return negative ? -length : length;
+  }
+
+  std::optional<Text> ContentRange() const override { return QueryHeader(request_.handle, HTTP_QUERY_CONTENT_RANGE); }
+
+  std::optional<Text> ContentLocation() const override {
+    return QueryHeader(request_.handle, HTTP_QUERY_CONTENT_LOCATION);
+  }
+
+ private:
+  InternetHandle root_;
+  InternetHandle connection_;
+  InternetHandle request_;
+  std::chrono::milliseconds stall_;
+  Clock::time_point windowStart_;
+  std::int64_t windowBytes_ = 0;
+  std::optional<std::int64_t> announced_;
+  std::int64_t received_ = 0;
+  bool failed_ = false;
+};
+
+constexpr DWORD DownloadFlags =
+    INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_COOKIES |
+    INTERNET_FLAG_NO_UI;
+
+}  // namespace
+
+HttpReply WinInetHttpClient::Send(const HttpRequest& request) {
+  HttpReply reply;
+  if (!IsPlainHost(request.host)) return reply;
+  const HttpTimeLimits bounds = TimeLimits();
+  const int port = request.port > 0 && request.port <= 65535 ? request.port : request.secure ? 443 : 80;
+  // A line break in the agent would start a header line of its own.
+  const Text agent = request.agent.substr(0, request.agent.find_first_of("\r\n"));
+
+  // The proxy list "http=" names a proxy for plain HTTP only. Wine's WinInet would take
+  // it for https as well, so a secure request opens its root handle direct.
+  const bool proxied = request.proxy.has_value() && !request.secure;
+  const std::wstring proxyList = proxied ? L"http=" + win32::Wide(*request.proxy) : std::wstring();
+  InternetHandle root(InternetOpenW(WireText(agent).c_str(),
+                                    proxied ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_DIRECT,
+                                    proxied ? proxyList.c_str() : nullptr, proxied ? L"" : nullptr, 0));
+  if (!root) return reply;
+  SetTimeouts(root.handle, bounds.connect, bounds.whole);
+
+  const Route* route = RouteFor(request.host, port);
+  InternetHandle connection(InternetConnectW(
+      root.handle, win32::Wide(route ? route->connectHost : request.host).c_str(),
+      static_cast<INTERNET_PORT>(route ? route->connectPort : port), nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+  if (!connection) return reply;
+
+  DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NEED_FILE | INTERNET_FLAG_NO_UI;
+  if (!request.useCookieStore) flags |= INTERNET_FLAG_NO_COOKIES;
+  if (!request.followRedirects) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
+  flags |= request.secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
+  InternetHandle handle(HttpOpenRequestW(connection.handle, win32::Wide(request.verb).c_str(),
+                                         win32::Wide(RequestTarget(request.path)).c_str(), L"HTTP/1.1", nullptr,
+                                         nullptr, flags, 0));
+  if (!handle) return reply;
+  if (route != nullptr) {
+    const std::wstring host = L"Host: " + win32::Wide(HostValue(request.host, port, request.secure));
+    HttpAddRequestHeadersW(handle.handle, host.c_str(), static_cast<DWORD>(host.size()),
+                           HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
+  }
+
+  Watchdog watchdog(root.handle, bounds.whole);
+  const std::wstring headers = WireText(request.headers);
+  static std::uint8_t nothing = 0;
+  void* body = nullptr;
+  DWORD bodyLength = 0;
+  if (request.body) {
+    body = request.body->empty() ? &nothing : const_cast<std::uint8_t*>(request.body->data());
+    bodyLength = static_cast<DWORD>(request.body->size());
+  }
+  const bool sent = HttpSendRequestW(handle.handle, headers.empty() ? nullptr : headers.c_str(),
+                                     static_cast<DWORD>(headers.size()), body, bodyLength) != 0;
+  Bytes received;
+  bool tooLarge = false;
+  bool timedOut = false;
+  if (sent) {
+    if (!ReadWholeBody(handle.handle, received, tooLarge)) timedOut = GetLastError() == ERROR_INTERNET_TIMEOUT;
+  }
+  if (watchdog.Stop()) {
+    handle.Forget();
+    connection.Forget();
+    root.Forget();
+    return reply;
+  }
+  if (!sent || tooLarge || timedOut) return reply;
+  const std::optional<Text> rawHeaders = RawHeaders(handle.handle);
+  const bool onHttp = EndedOnHttp(handle.handle);
+  handle.Close();
+  connection.Close();
+  root.Close();
+  if (!rawHeaders || !onHttp) return reply;
+  reply.body = std::move(received);
+  reply.rawHeaders = rawHeaders;
+  return reply;
+}
+
+Bytes WinInetHttpClient::Get(const Text& url) {
+  const std::optional<UrlParts> parts = SplitUrl(url);
+  if (!parts) return {};
+  const HttpTimeLimits bounds = TimeLimits();
+  const auto deadline = Clock::now() + bounds.whole;
+  OpenedUrl opened;
+  opened.root.handle = InternetOpenW(L"", PreconfiguredAccess(), nullptr, nullptr, 0);
+  if (!opened.root) return {};
+  SetTimeouts(opened.root.handle, bounds.connect, bounds.whole);
+  if (!OpenUrl(opened, *parts, Text(), DownloadFlags, bounds.whole)) return {};
+  if (!EndedOnHttp(opened.request.handle) || !RawHeaders(opened.request.handle)) return {};
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  Watchdog watchdog(opened.root.handle, std::max(left, std::chrono::milliseconds(1)));
+  Bytes body;
+  bool tooLarge = false;
+  const std::optional<std::int64_t> announced = AnnouncedLength(opened.request.handle);
+  const bool complete = ReadWholeBody(opened.request.handle, body, tooLarge) &&
+                        (!announced || static_cast<std::int64_t>(body.size()) >= *announced);
+  if (watchdog.Stop()) {
+    opened.request.Forget();
+    opened.connection.Forget();
+    opened.root.Forget();
+    return {};
+  }
+  if (!complete) return {};
+  return body;
+}
+
+std::unique_ptr<HttpStream> WinInetHttpClient::Open(const Text& url, const Text& headers, const Text& agent,
+                                                    bool followRedirects) {
+  const std::optional<UrlParts> parts = SplitUrl(url);
+  if (!parts) return nullptr;
+  const HttpTimeLimits bounds = TimeLimits();
+  OpenedUrl opened;
+  // The caller's own User-Agent line is the only one sent then.
+  const Text rootAgent = HasHeader(headers, "User-Agent") ? Text() : agent;
+  opened.root.handle = InternetOpenW(WireText(rootAgent).c_str(), PreconfiguredAccess(), nullptr, nullptr, 0);
+  if (!opened.root) return nullptr;
+  // The wait for the headers is bounded as a whole request is; the body that follows
+  // only by the stall limit.
+  SetTimeouts(opened.root.handle, bounds.connect, bounds.whole);
+  const DWORD flags = DownloadFlags | (followRedirects ? 0 : INTERNET_FLAG_NO_AUTO_REDIRECT);
+  if (!OpenUrl(opened, *parts, headers, flags, bounds.whole)) return nullptr;
+  if (!EndedOnHttp(opened.request.handle) || !RawHeaders(opened.request.handle)) return nullptr;
+  DWORD stallMs = Milliseconds(bounds.stall);
+  InternetSetOptionW(opened.request.handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &stallMs, sizeof stallMs);
+  return std::make_unique<WinInetStream>(opened, bounds.stall);
+}
+
+void WinInetHttpClient::SetTimeLimits(const HttpTimeLimits& value) {
+  std::lock_guard guard(limits_mutex);
+  limits = value;
+}
+
+HttpClient& HttpClient::Default() {
+  // Never destroyed: detached download threads may still use it while the program ends.
+  static HttpClient* const client = new WinInetHttpClient;
+  return *client;
+}
+
+}  // namespace signmaker::platform

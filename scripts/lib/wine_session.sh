@@ -1,0 +1,95 @@
+# Shell functions for the Windows program under Wine, beside stand_in_session.sh
+# (source that first, then wine_prefix.sh, then this): the program started in the
+# session's scratch folder, its windows found on Wine's desktop through window_probe.exe
+# (tests/e2e/win32/), and worked with xdotool as a person would. Wine's desktop covers
+# the X display from its top-left corner, so Windows' screen positions are the display's.
+#
+# The caller sets WINDOW_PROBE to window_probe.exe and has called wine_prefix_ready.
+
+# Runs window_probe.exe with the arguments given, bounded in time.
+wine_probe() { timeout 30 wine "$WINDOW_PROBE" "$@" 2>/dev/null | tr -d '\r'; }
+
+# Starts the Windows program ($1) under Wine in $SESSION_DIR/run, which becomes its
+# current folder, where it writes its skin files. The program runs from a copy alone in
+# a folder of its own, $SESSION_DIR/program: it needs nothing beside it. Empties the
+# prefix's desktop folder first and sets DESKTOP_DIR to it. Sets PROGRAM_PID; the exit
+# code of the wine command is the program's. Output goes to $SESSION_DIR/program.log.
+wine_session_start_program() {
+  local program=$SESSION_DIR/program/$(basename "$1")
+  mkdir -p "$SESSION_DIR/program" "$SESSION_DIR/run"
+  cp "$1" "$program"
+  DESKTOP_DIR=$WINE_USER_DIR/Desktop
+  find "$DESKTOP_DIR" -mindepth 1 -delete
+  (cd "$SESSION_DIR/run" && exec timeout 600 wine "$program") >"$SESSION_DIR/program.log" 2>&1 &
+  PROGRAM_PID=$!
+  session_pids+=("$PROGRAM_PID")
+}
+
+# The visible top-level windows: HWND x y width height title, tab-separated.
+wine_session_windows() { wine_probe windows; }
+
+# The first window for which the awk condition $1 holds (fields: $1 HWND, $2 x, $3 y,
+# $4 width, $5 height, $6 title); $2 is available to it as `value`.
+_wine_window_where() {
+  local line
+  line=$(wine_session_windows | awk -F'\t' -v value="$2" "$1 { print; exit }")
+  [ -n "$line" ] || return 1
+  IFS=$'\t' read -r FOUND_WINDOW WINDOW_X WINDOW_Y _ <<<"$line"
+}
+
+# Waits up to $2 seconds for a visible window titled $1; sets FOUND_WINDOW (its HWND)
+# and WINDOW_X, WINDOW_Y (its top-left corner).
+wine_session_wait_window_named() {
+  FOUND_WINDOW=
+  session_wait_for "$2" _wine_window_where '$6 == value' "$1"
+}
+
+# Waits up to $2 seconds for a visible window whose outer size is $1 ("646x579").
+wine_session_wait_window() {
+  local width=${1%x*} height=${1#*x}
+  FOUND_WINDOW=
+  session_wait_for "$2" _wine_window_where "\$4 == $width && \$5 == $height" ""
+}
+
+# The control of window $1 of class $2 whose text is $3 ("" for any): sets CONTROL_X,
+# CONTROL_Y, CONTROL_W, CONTROL_H (its screen rectangle). Fails when there is none.
+wine_session_control() {
+  local line
+  line=$(wine_probe controls "$1" | awk -F'\t' -v class="$2" -v text="$3" \
+    '$6 == class && (text == "" || $7 == text) { print; exit }')
+  [ -n "$line" ] || return 1
+  IFS=$'\t' read -r _ CONTROL_X CONTROL_Y CONTROL_W CONTROL_H _ <<<"$line"
+}
+
+# Clicks the screen position ($1, $2).
+wine_session_click_at() { xdotool mousemove --sync "$1" "$2" click 1; }
+
+# Clicks the centre of window $1's control of class $2 with text $3.
+wine_session_click_control() {
+  wine_session_control "$1" "$2" "$3" || return 1
+  wine_session_click_at $((CONTROL_X + CONTROL_W / 2)) $((CONTROL_Y + CONTROL_H / 2))
+}
+
+# In main window $1: selects style row $2 of the style list by clicking the first row
+# and moving down with the arrow key, clicks the first line (which empties it), types
+# the words $3 and presses the make button.
+wine_session_make_sign() {
+  local window=$1 row=$2 words=$3
+  wine_session_control "$window" SysListView32 "" || return 1
+  # The first row lies below the column header.
+  wine_session_click_at $((CONTROL_X + 100)) $((CONTROL_Y + 40))
+  if ((row > 0)); then xdotool key --clearmodifiers --delay 100 --repeat "$row" Down; fi
+  wine_session_click_control "$window" Edit "砚禾网络" || return 1
+  sleep 0.3
+  xdotool type --delay 80 "$words"
+  wine_session_click_control "$window" Button "马上制作"
+}
+
+# In main window $1: presses the save button.
+wine_session_save_sign() { wine_session_click_control "$1" Button "保存举牌"; }
+
+# Presses the one button of message box $1.
+wine_session_confirm() { wine_session_click_control "$1" Button ""; }
+
+# Closes window $1 as its close button does.
+wine_session_close() { wine_probe close "$1" >/dev/null; }

@@ -1,0 +1,132 @@
+// What signmaker.exe carries as a file: its version, its manifest, its icon, and no
+// dependency but the system's own libraries, so that it runs from any folder alone.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+namespace signmaker {
+namespace {
+
+// The built program, as a Windows path (Wine's drive Z: is the Linux root).
+const std::wstring ProgramFile = L"" SIGNMAKER_PROGRAM_FILE;
+
+// The program file loaded as a resource file: nothing of it runs.
+class ResourceModule {
+ public:
+  ResourceModule()
+      : module_(::LoadLibraryExW(ProgramFile.c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
+  ~ResourceModule() {
+    if (module_ != nullptr) ::FreeLibrary(module_);
+  }
+  ResourceModule(const ResourceModule&) = delete;
+  ResourceModule& operator=(const ResourceModule&) = delete;
+  HMODULE Get() const { return module_; }
+
+  // The bytes of resource `id` of `type`; empty when there is none.
+  std::string Bytes(LPCWSTR type, int id) const {
+    HRSRC found = ::FindResourceW(module_, MAKEINTRESOURCEW(id), type);
+    if (found == nullptr) return {};
+    HGLOBAL loaded = ::LoadResource(module_, found);
+    const auto* data = static_cast<const char*>(::LockResource(loaded));
+    return data == nullptr ? std::string() : std::string(data, ::SizeofResource(module_, found));
+  }
+
+ private:
+  HMODULE module_;
+};
+
+TEST(ProgramFile, VersionSaysProductVersion64) {
+  DWORD ignored = 0;
+  const DWORD size = ::GetFileVersionInfoSizeW(ProgramFile.c_str(), &ignored);
+  ASSERT_GT(size, 0u) << "no version resource";
+  std::vector<char> info(size);
+  ASSERT_TRUE(::GetFileVersionInfoW(ProgramFile.c_str(), 0, size, info.data()));
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ(fixed->dwProductVersionMS, (6u << 16) | 4u);
+
+  // The text in the language block that the translation table names.
+  struct Translation {
+    WORD language, codePage;
+  }* translation = nullptr;
+  ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                               &length));
+  ASSERT_GE(length, sizeof(Translation));
+  wchar_t key[64];
+  swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\ProductVersion", translation->language, translation->codePage);
+  wchar_t* text = nullptr;
+  ASSERT_TRUE(::VerQueryValueW(info.data(), key, reinterpret_cast<void**>(&text), &length));
+  EXPECT_EQ(std::wstring(text), L"6.4");
+}
+
+TEST(ProgramFile, ManifestAsksForCommonControls6AndDpiAwareness) {
+  const ResourceModule program;
+  ASSERT_NE(program.Get(), nullptr);
+  const std::string manifest = program.Bytes(RT_MANIFEST, 1);
+  ASSERT_FALSE(manifest.empty()) << "no manifest of the process";
+  EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos)
+      << manifest;
+  EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos) << manifest;
+}
+
+TEST(ProgramFile, IconComesInTheSizesTheSystemAsksFor) {
+  const ResourceModule program;
+  ASSERT_NE(program.Get(), nullptr);
+  std::string group = program.Bytes(RT_GROUP_ICON, 1);
+  ASSERT_FALSE(group.empty()) << "no icon";
+  for (const int size : {16, 32, 48}) {
+    SCOPED_TRACE(size);
+    const int id = ::LookupIconIdFromDirectoryEx(reinterpret_cast<BYTE*>(group.data()), TRUE, size, size,
+                                                 LR_DEFAULTCOLOR);
+    ASSERT_NE(id, 0);
+    std::string icon = program.Bytes(RT_ICON, id);
+    ASSERT_FALSE(icon.empty());
+    HICON handle = ::CreateIconFromResourceEx(reinterpret_cast<BYTE*>(icon.data()), static_cast<DWORD>(icon.size()),
+                                              TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR);
+    ASSERT_NE(handle, nullptr);
+    ICONINFO iconInfo{};
+    ASSERT_TRUE(::GetIconInfo(handle, &iconInfo));
+    BITMAP bitmap{};
+    ::GetObjectW(iconInfo.hbmColor, sizeof bitmap, &bitmap);
+    EXPECT_EQ(bitmap.bmWidth, size);
+    ::DeleteObject(iconInfo.hbmColor);
+    ::DeleteObject(iconInfo.hbmMask);
+    ::DestroyIcon(handle);
+  }
+}
+
+TEST(ProgramFile, NeedsNoLibraryButTheSystems) {
+  // Mapped as an image without loading what it imports, so that its import table can be read.
+  HMODULE image = ::LoadLibraryExW(ProgramFile.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  ASSERT_NE(image, nullptr);
+  const auto* base = reinterpret_cast<const BYTE*>(image);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  ASSERT_NE(imports.VirtualAddress, 0u);
+  const std::vector<std::string> system = {"advapi32.dll", "comctl32.dll", "gdi32.dll",    "kernel32.dll",
+                                           "msimg32.dll",  "msvcrt.dll",   "ole32.dll",    "oleaut32.dll",
+                                           "shell32.dll",  "user32.dll",   "wininet.dll",  "windowscodecs.dll",
+                                           "ws2_32.dll",   "shlwapi.dll",  "version.dll"};
+  int count = 0;
+  for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+       entry->Name != 0; ++entry, ++count) {
+    std::string name(reinterpret_cast<const char*>(base + entry->Name));
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_NE(std::find(system.begin(), system.end(), name), system.end()) << name << " is no system library";
+  }
+  EXPECT_GT(count, 0);
+  ::FreeLibrary(image);
+}
+
+}  // namespace
+}  // namespace signmaker

@@ -1,0 +1,89 @@
+// The carried skin engine, written out and loaded the way the program does it on
+// Windows.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <vector>
+
+#include "platform/skin_engine.h"
+#include "resources/skin_blocks.h"
+
+namespace signmaker {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::SkinEngine;
+
+void WriteBytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class SkinEngineTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           (std::string("skin_engine_test_") + testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    WriteBytes(dir_ / "jedata.dll", SkinEngineBlock());
+    WriteBytes(dir_ / u8"皮肤.she", SkinFileBlock());
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  // Paths as the program passes them: GBK text with the system's separator.
+  Text Folder() const { return dir_.string(); }
+  Text Library() const { return Folder() + "\\jedata.dll"; }
+  Text SkinFile() const { return Folder() + "\\皮肤.she"; }
+
+  fs::path dir_;
+};
+
+TEST_F(SkinEngineTest, TheCarriedEngineTakesTheCarriedSkin) {
+  EXPECT_EQ(SkinEngine::Default().Attach(Library(), SkinEngineBlock(), SkinFile(), ""), 1);
+  // A skin file it refuses is no skin.
+  WriteBytes(dir_ / u8"皮肤.she", std::vector<std::uint8_t>{'n', 'o'});
+  EXPECT_EQ(SkinEngine::Default().Attach(Library(), SkinEngineBlock(), SkinFile(), ""), 0);
+}
+
+TEST_F(SkinEngineTest, OnlyTheVeryBytesOfTheEngineAreLoaded) {
+  std::vector<std::uint8_t> longer(SkinEngineBlock().begin(), SkinEngineBlock().end());
+  longer.push_back(0);
+  std::vector<std::uint8_t> changed(SkinEngineBlock().begin(), SkinEngineBlock().end());
+  changed[changed.size() / 2] ^= 0x01;
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {{"longer", longer}, {"changed", changed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(dir_ / "jedata.dll", c.bytes);
+    EXPECT_EQ(SkinEngine::Default().Attach(Library(), SkinEngineBlock(), SkinFile(), ""), std::nullopt);
+  }
+  fs::remove(dir_ / "jedata.dll");
+  EXPECT_EQ(SkinEngine::Default().Attach(Library(), SkinEngineBlock(), SkinFile(), ""), std::nullopt);
+  // A folder of that name is no library, and is refused at once.
+  fs::create_directories(dir_ / "jedata.dll");
+  EXPECT_EQ(SkinEngine::Default().Attach(Library(), SkinEngineBlock(), SkinFile(), ""), std::nullopt);
+}
+
+TEST_F(SkinEngineTest, AFileOpenForWritingIsNotLoaded) {
+  // A writer could change the bytes between the comparison and the load.
+  const std::wstring path = (dir_ / "jedata.dll").wstring();
+  HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(SkinEngine::Default().Attach(Library(), SkinEngineBlock(), SkinFile(), ""), std::nullopt);
+  CloseHandle(writer);
+}
+
+}  // namespace
+}  // namespace signmaker

@@ -1,0 +1,31 @@
+#pragma once
+// The skin engine of tests: loads nothing; writes each attach into a log and keeps the
+// bytes it was told to expect.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/skin_engine.h"
+
+namespace signmaker::fakes {
+
+using Log = std::vector<std::string>;
+
+class FakeSkinEngine : public platform::SkinEngine {
+ public:
+  explicit FakeSkinEngine(Log& log) : log_(log) {}
+  std::span<const std::uint8_t> expected;
+  std::optional<int> Attach(const Text& libraryPath, std::span<const std::uint8_t> expectedBytes,
+                            const Text& skinFile, const Text& password) override {
+    log_.push_back("Attach " + libraryPath + " " + skinFile + " [" + password + "]");
+    expected = expectedBytes;
+    return 1;
+  }
+
+ private:
+  Log& log_;
+};
+
+}  // namespace signmaker::fakes

@@ -1,0 +1,78 @@
+#pragma once
+// Machine services that pass every operation on to another implementation, the
+// system's own unless told otherwise. A test derives from one and overrides only what
+// it changes (a desktop folder of its own, message boxes noted instead of shown); an
+// operation added to an interface is added here once.
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "platform/http.h"
+#include "platform/kernel.h"
+#include "platform/runtime.h"
+#include "platform/window_toolkit.h"
+
+namespace signmaker::fakes {
+
+class ForwardingRuntime : public platform::Runtime {
+ public:
+  explicit ForwardingRuntime(platform::Runtime& target = platform::Runtime::Default()) : target_(target) {}
+  bool IsConnected() override { return target_.IsConnected(); }
+  Text DesktopFolder() override { return target_.DesktopFolder(); }
+  Text CurrentDirectory() override { return target_.CurrentDirectory(); }
+  bool WriteFile(const Text& path, const Bytes& bytes) override { return target_.WriteFile(path, bytes); }
+  bool SetFileAttributeBits(const Text& path, std::uint32_t attributes) override {
+    return target_.SetFileAttributeBits(path, attributes);
+  }
+  std::uint32_t MillisecondsSinceStart() override { return target_.MillisecondsSinceStart(); }
+  void AtProgramEnd(void (*routine)()) override { target_.AtProgramEnd(routine); }
+  [[noreturn]] void EndProcess(int code) override { target_.EndProcess(code); }
+
+ private:
+  platform::Runtime& target_;
+};
+
+class ForwardingToolkit : public platform::WindowToolkit {
+ public:
+  explicit ForwardingToolkit(platform::WindowToolkit& target = platform::WindowToolkit::Default())
+      : target_(target) {}
+  std::unique_ptr<platform::Window> OpenWindow(const platform::WindowDef& definition) override {
+    return target_.OpenWindow(definition);
+  }
+  void ShowMessageBox(const Text& text, const Text& caption) override { target_.ShowMessageBox(text, caption); }
+  int RunMessageLoop() override { return target_.RunMessageLoop(); }
+  void PostToWindowThread(std::function<void()> task) override { target_.PostToWindowThread(std::move(task)); }
+  void OpenUrl(const Text& url) override { target_.OpenUrl(url); }
+
+ private:
+  platform::WindowToolkit& target_;
+};
+
+class ForwardingHttpClient : public platform::HttpClient {
+ public:
+  explicit ForwardingHttpClient(platform::HttpClient& target = platform::HttpClient::Default()) : target_(target) {}
+  platform::HttpReply Send(const platform::HttpRequest& request) override { return target_.Send(request); }
+  Bytes Get(const Text& url) override { return target_.Get(url); }
+  std::unique_ptr<platform::HttpStream> Open(const Text& url, const Text& headers, const Text& agent,
+                                             bool followRedirects) override {
+    return target_.Open(url, headers, agent, followRedirects);
+  }
+  void SetTimeLimits(const platform::HttpTimeLimits& limits) override { target_.SetTimeLimits(limits); }
+
+ private:
+  platform::HttpClient& target_;
+};
+
+class ForwardingKernel : public platform::Kernel {
+ public:
+  explicit ForwardingKernel(platform::Kernel& target = platform::Kernel::Default()) : target_(target) {}
+  std::unique_ptr<platform::OutputFile> CreateOutputFile(const Text& path) override {
+    return target_.CreateOutputFile(path);
+  }
+
+ private:
+  platform::Kernel& target_;
+};
+
+}  // namespace signmaker::fakes
