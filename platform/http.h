@@ -4,7 +4,8 @@
 // Whatever a server sends is untrusted. No operation throws; all of them may be
 // called from any thread. Every request is bounded in time (HttpTimeLimits), every
 // reply kept whole is bounded in size (ReplyBodyLimit, ReplyHeaderLimit), and
-// redirects are followed to http and https URLs only.
+// redirects are followed to http and https URLs only (a redirect elsewhere is not
+// followed: the request fails, or its reply is the redirect itself).
 
 #include <chrono>
 #include <cstddef>

@@ -424,7 +424,7 @@ TEST(ScriptedDownload, ReleasingTheListWaitsForAReportInProgress) {
   GatedServer gated(500000, 1);
   TempFolder out;
   TrackingKernel kernel;
-  FixedRuntime runtime(true);
+  fakes::FakeRuntime runtime(true);
   const auto recorder = ProgressRecorder::Make();
   Gate inReport, endReport;
   std::atomic<bool> released{false};

@@ -4,6 +4,7 @@
 // it changes (a desktop folder of its own, message boxes noted instead of shown); an
 // operation added to an interface is added here once.
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -27,7 +28,10 @@ class ForwardingRuntime : public platform::Runtime {
   }
   std::uint32_t MillisecondsSinceStart() override { return target_.MillisecondsSinceStart(); }
   void AtProgramEnd(void (*routine)()) override { target_.AtProgramEnd(routine); }
-  [[noreturn]] void EndProcess(int code) override { target_.EndProcess(code); }
+  [[noreturn]] void EndProcess(int code) override {
+    target_.EndProcess(code);
+    std::abort();  // not reached: the compiler cannot see through the virtual call
+  }
 
  private:
   platform::Runtime& target_;

@@ -92,9 +92,9 @@ class ScriptedHttpServer {
   // Sleeps up to `span`, less when the server stops; false once it has stopped.
   bool Hold(std::chrono::milliseconds span);
   // Sends all of `bytes`; false when the client has gone or the server stops.
-  bool Send(int connection, std::string_view bytes);
+  bool Send(Socket connection, std::string_view bytes);
   // Sends what `reply` holds after its bytes: the stream, then the trickle.
-  bool SendRest(int connection, const ScriptedReply& reply);
+  bool SendRest(Socket connection, const ScriptedReply& reply);
 
   Socket listener_ = -1;
   int port_ = 0;

@@ -253,8 +253,10 @@ TEST(HostileReplies, AreCutOffAndCountAsFailed) {
       {"a body one byte past the limit",
        {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(platform::ReplyBodyLimit + 1) + "\r\n\r\n", {}, false,
         std::string(platform::ReplyBodyLimit + 1, 'b'), 1}},
-      {"header lines without end",
-       {"HTTP/1.1 200 OK\r\n", {}, false, "X-More: " + std::string(1000, 'h') + "\r\n", Endless}},
+      // Bounded far lower: WinInet reads a header block whole before its caller sees any
+      // of it, and on Wine it takes time that grows with the square of the lines.
+      {"header lines far past the limit",
+       {"HTTP/1.1 200 OK\r\n", {}, false, "X-More: " + std::string(1000, 'h') + "\r\n", std::size_t{4} << 20}},
       {"a body that trickles",
        {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", {}, false, {}, 0, std::string(100, 't'),
         std::chrono::milliseconds(100)},
@@ -283,8 +285,8 @@ TEST(HostileReplies, AreCutOffAndCountAsFailed) {
   EXPECT_EQ(platform::HttpClient::Default().Get(server.Url("/pic")).size(), platform::ReplyBodyLimit);
 }
 
-// Redirects lead to http and https only: another scheme is not followed, and its
-// server is not even connected to.
+// Redirects lead to http and https only: another scheme is not followed and its server
+// is not even connected to. The request then fails, or gives the redirect itself.
 TEST(HostileReplies, RedirectsToOtherSchemesAreNotFollowed) {
   ScriptedHttpServer ftp;
   ScriptedHttpServer server;
@@ -292,8 +294,10 @@ TEST(HostileReplies, RedirectsToOtherSchemesAreNotFollowed) {
   server.Enqueue(HttpResponse(302, elsewhere, "moved"));
   server.Enqueue(HttpResponse(302, elsewhere, "moved"));
   const ShortTimeLimit limit(std::chrono::seconds(5));
-  EXPECT_TRUE(WebAccess(server.Url("/f"), 1, "q=1").empty());
-  EXPECT_TRUE(platform::HttpClient::Default().Get(server.Url("/pic")).empty());
+  for (const Text& reply : {TextFromBytes(WebAccess(server.Url("/f"), 1, "q=1")),
+                            TextFromBytes(platform::HttpClient::Default().Get(server.Url("/pic")))}) {
+    EXPECT_TRUE(reply.empty() || reply == "moved") << reply;
+  }
   EXPECT_EQ(server.Requests().size(), 2u);
   EXPECT_EQ(ftp.ConnectionCount(), 0u);
 }
