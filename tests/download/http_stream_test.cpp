@@ -157,7 +157,9 @@ TEST(HttpStream, RedirectsToOtherSchemesAreNotFollowed) {
   server.Enqueue(HttpResponse(302, "Location: ftp://127.0.0.1:" + std::to_string(ftp.Port()) + "/vink.zip\r\n"));
   const auto stream = platform::HttpClient::Default().Open(server.Url("/vink.zip"), "Range:bytes=0-9", "", true);
   // No stream, or the redirect itself, which no caller takes for the file.
-  if (stream) EXPECT_EQ(stream->Status(), 302);
+  if (stream) {
+    EXPECT_EQ(stream->Status(), 302);
+  }
   EXPECT_EQ(ftp.ConnectionCount(), 0u);
 }
 
