@@ -256,7 +256,7 @@ TEST(HostileReplies, AreCutOffAndCountAsFailed) {
       // Bounded far lower: WinInet reads a header block whole before its caller sees any
       // of it, and on Wine it takes time that grows with the square of the lines.
       {"header lines far past the limit",
-       {"HTTP/1.1 200 OK\r\n", {}, false, "X-More: " + std::string(1000, 'h') + "\r\n", std::size_t{4} << 20}},
+       {"HTTP/1.1 200 OK\r\n", {}, false, "X-More: " + std::string(1000, 'h') + "\r\n", std::size_t{1} << 20}},
       {"a body that trickles",
        {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", {}, false, {}, 0, std::string(100, 't'),
         std::chrono::milliseconds(100)},
