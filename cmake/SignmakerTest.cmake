@@ -1,6 +1,6 @@
 include(GoogleTest)
 
-# signmaker_add_test(NAME SOURCES ... LIBS ... [LABELS ...] [FIXTURES ...])
+# signmaker_add_test(NAME SOURCES ... LIBS ... [LABELS ...] [FIXTURES name])
 # One GoogleTest executable; its cases are registered with CTest one by one.
 # Window tests run on Qt's offscreen platform. In the Windows tree each test program
 # runs under Wine, through the cross-compiling emulator (cmake/mingw-i686.cmake).
@@ -17,6 +17,11 @@ function(signmaker_add_test name)
       TIMEOUT 300)
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
+  endif()
+  # In the Windows tree every test runs in the Wine session that a fixture starts
+  # (tests/support/wine_session.sh); the fixtures of tests/support require it in turn.
+  if(WIN32 AND NOT T_FIXTURES)
+    set(T_FIXTURES wine_session)
   endif()
   if(T_FIXTURES)
     list(APPEND properties FIXTURES_REQUIRED "${T_FIXTURES}")

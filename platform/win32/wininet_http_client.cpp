@@ -6,9 +6,13 @@
 // cache write, pragma no-cache), on a root handle whose access type the connected
 // state's proxy flag chooses.
 //
-// Time limits: WinInet's connect, send and receive time-outs, and for the bound of a
-// whole request a watchdog thread that closes the root handle at the deadline, which
-// cancels the blocking call of the request and every handle below the root.
+// Time limits: WinInet's connect, send and receive time-outs; and the blocking calls of
+// a request run on a thread of their own (RunWithin), which the caller waits for only
+// until the request's limit. When the limit passes, the caller closes the root handle,
+// which on Windows cancels the blocking call and every handle below the root, and goes
+// on; the handles are that thread's to leave alone then. Wine's WinInet neither keeps
+// its time-outs before the reply nor cancels on closing, so there the thread ends only
+// when the server lets go, but the caller is not held.
 
 #include <windows.h>
 #include <wininet.h>
@@ -16,6 +20,9 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <cstdlib>
 #include <cstdio>
 #include <mutex>
@@ -45,60 +52,79 @@ HttpTimeLimits TimeLimits() {
 // Block size of the request routine's reads.
 constexpr DWORD ReadBlock = 1024;
 
-// Closes a handle of WinInet once; a null handle is no handle.
-struct InternetHandle {
-  HINTERNET handle = nullptr;
-  InternetHandle() = default;
-  explicit InternetHandle(HINTERNET h) : handle(h) {}
-  ~InternetHandle() { Close(); }
-  InternetHandle(const InternetHandle&) = delete;
-  InternetHandle& operator=(const InternetHandle&) = delete;
-  void Close() {
-    if (handle != nullptr) InternetCloseHandle(std::exchange(handle, nullptr));
-  }
-  // Gives the handle up without closing it (it was closed with its root).
-  void Forget() { handle = nullptr; }
-  explicit operator bool() const { return handle != nullptr; }
-};
-
-// Closes `root` when `limit` passes before Stop. Closing a root handle cancels the
-// blocking call on it or on any handle below it, which then fails.
-class Watchdog {
+// The three handles of one request, shared by the caller and the thread that makes
+// the request's blocking calls. Until the caller gives up on the request, that thread
+// closes them (request, connection, root); once it has given up, it has closed the
+// root, with which the others went, and nothing is closed again.
+class Handles {
  public:
-  Watchdog(HINTERNET root, std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    thread_ = std::thread([this, root, deadline] {
-      {
-        std::unique_lock lock(mutex_);
-        if (changed_.wait_until(lock, deadline, [this] { return stopped_; })) return;
-        fired_ = true;
-      }
-      InternetCloseHandle(root);
-    });
-  }
-  ~Watchdog() { Stop(); }
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
+  Handles() = default;
+  Handles(const Handles&) = delete;
+  Handles& operator=(const Handles&) = delete;
+  ~Handles() { CloseAll(); }
 
-  // Stops watching. True when the deadline had passed: the root and every handle
-  // below it are closed already and must not be closed again.
-  bool Stop() {
-    {
-      std::lock_guard lock(mutex_);
-      stopped_ = true;
+  // Takes the root handle; false (and the handle closed) when the caller has given up.
+  bool SetRoot(HINTERNET handle) {
+    std::lock_guard lock(mutex_);
+    if (abandoned_) {
+      if (handle != nullptr) InternetCloseHandle(handle);
+      return false;
     }
-    changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
-    return fired_;
+    root_ = handle;
+    return handle != nullptr;
+  }
+  HINTERNET Root() const { return root_; }
+  HINTERNET connection = nullptr;
+  HINTERNET request = nullptr;
+
+  // The caller gives up: closing the root cancels what runs on it (on Windows).
+  void Abandon() {
+    std::lock_guard lock(mutex_);
+    if (abandoned_) return;
+    abandoned_ = true;
+    if (root_ != nullptr) InternetCloseHandle(root_);
+  }
+
+  // Closes request, connection, root, unless the caller gave up. Idempotent.
+  void CloseAll() {
+    std::lock_guard lock(mutex_);
+    if (!abandoned_) {
+      if (request != nullptr) InternetCloseHandle(request);
+      if (connection != nullptr) InternetCloseHandle(connection);
+      if (root_ != nullptr) InternetCloseHandle(root_);
+    }
+    request = connection = root_ = nullptr;
   }
 
  private:
   std::mutex mutex_;
-  std::condition_variable changed_;
-  bool stopped_ = false;
-  bool fired_ = false;
-  std::thread thread_;
+  HINTERNET root_ = nullptr;
+  bool abandoned_ = false;
 };
+
+// Runs `work` on a thread of its own and waits until it has ended or `limit` has
+// passed; true when it ended. Whatever `work` uses it must own (shared state), since
+// it may go on after the caller has stopped waiting.
+bool RunWithin(std::chrono::milliseconds limit, std::function<void()> work) {
+  struct Done {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ended = false;
+  };
+  auto done = std::make_shared<Done>();
+  try {
+    std::thread([done, work = std::move(work)] {
+      work();
+      std::lock_guard lock(done->mutex);
+      done->ended = true;
+      done->changed.notify_all();
+    }).detach();
+  } catch (...) {
+    return false;
+  }
+  std::unique_lock lock(done->mutex);
+  return done->changed.wait_for(lock, limit, [&] { return done->ended; });
+}
 
 // WinInet keeps to a few connections per server (two for HTTP/1.1) and holds every
 // further request until one is free; the downloader needs one connection per worker.
@@ -372,84 +398,135 @@ DWORD PreconfiguredAccess() {
                                                   : INTERNET_OPEN_TYPE_PRECONFIG_WITH_NO_AUTOPROXY;
 }
 
-// Handles of one GET opened on a URL.
-struct OpenedUrl {
-  InternetHandle root;
-  InternetHandle connection;  // only for a routed request
-  InternetHandle request;
-};
-
-// Opens `url` for a GET with `headers` ("\r\n"-separated) and `flags`: InternetConnectW,
-// HttpOpenRequestW and HttpSendRequestW, which is what InternetOpenUrlW does, but
-// without the Accept line that InternetOpenUrlW puts in front of the caller's own
-// (the downloader's header block has one, which would then go twice). A routed host
-// is connected to its route and keeps its Host line. Bounded by `whole`. False when
-// no reply came.
-bool OpenUrl(OpenedUrl& opened, const UrlParts& url, const Text& headers, DWORD flags,
-             std::chrono::milliseconds whole) {
-  Watchdog watchdog(opened.root.handle, whole);
+// Opens `url` for a GET with `headers` ("\r\n"-separated) and `flags` on the root of
+// `handles`: InternetConnectW, HttpOpenRequestW and HttpSendRequestW, which is what
+// InternetOpenUrlW does, but without the Accept line that InternetOpenUrlW puts in
+// front of the caller's own (the downloader's header block has one, which would then
+// go twice). A routed host is connected to its route and keeps its Host line. Blocks;
+// false when no reply came.
+bool OpenUrl(Handles& handles, const UrlParts& url, const Text& headers, DWORD flags) {
   const Route* route = RouteFor(url.host, url.port);
-  opened.connection.handle = InternetConnectW(
-      opened.root.handle, win32::Wide(route ? route->connectHost : url.host).c_str(),
-      static_cast<INTERNET_PORT>(route ? route->connectPort : url.port), nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
-  if (opened.connection) {
-    opened.request.handle =
-        HttpOpenRequestW(opened.connection.handle, L"GET", win32::Wide(url.target).c_str(), L"HTTP/1.1", nullptr,
-                         nullptr, flags | (url.secure ? INTERNET_FLAG_SECURE : 0), 0);
+  handles.connection =
+      InternetConnectW(handles.Root(), win32::Wide(route ? route->connectHost : url.host).c_str(),
+                       static_cast<INTERNET_PORT>(route ? route->connectPort : url.port), nullptr, nullptr,
+                       INTERNET_SERVICE_HTTP, 0, 0);
+  if (handles.connection == nullptr) return false;
+  handles.request = HttpOpenRequestW(handles.connection, L"GET", win32::Wide(url.target).c_str(), L"HTTP/1.1",
+                                     nullptr, nullptr, flags | (url.secure ? INTERNET_FLAG_SECURE : 0), 0);
+  if (handles.request == nullptr) return false;
+  if (route != nullptr) {
+    const std::wstring host = L"Host: " + win32::Wide(HostValue(url.host, url.port, url.secure));
+    HttpAddRequestHeadersW(handles.request, host.c_str(), static_cast<DWORD>(host.size()),
+                           HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
   }
-  if (opened.request) {
-    if (route != nullptr) {
-      const std::wstring host = L"Host: " + win32::Wide(HostValue(url.host, url.port, url.secure));
-      HttpAddRequestHeadersW(opened.request.handle, host.c_str(), static_cast<DWORD>(host.size()),
-                             HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
-    }
-    const std::wstring wideHeaders = WireText(headers);
-    if (!HttpSendRequestW(opened.request.handle, wideHeaders.empty() ? nullptr : wideHeaders.c_str(),
-                          static_cast<DWORD>(wideHeaders.size()), nullptr, 0)) {
-      opened.request.Close();
-    }
-  }
-  if (watchdog.Stop()) {
-    // The root and everything below it went with the deadline.
-    opened.request.Forget();
-    opened.connection.Forget();
-    opened.root.Forget();
+  const std::wstring wideHeaders = WireText(headers);
+  if (!HttpSendRequestW(handles.request, wideHeaders.empty() ? nullptr : wideHeaders.c_str(),
+                        static_cast<DWORD>(wideHeaders.size()), nullptr, 0)) {
     return false;
   }
-  return static_cast<bool>(opened.request);
+  return EndedOnHttp(handles.request) && RawHeaders(handles.request).has_value();
 }
+
+constexpr DWORD DownloadFlags =
+    INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_COOKIES |
+    INTERNET_FLAG_NO_UI;
 
 // --- the stream of Open -----------------------------------------------------------
 
+// An opened GET whose body a thread of its own reads, one Read at a time, so that a
+// Read waits no longer than the stall time however WinInet behaves.
+struct StreamState {
+  Handles handles;
+  std::optional<std::int64_t> announced;  // Content-Length of a body sent as it is
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::uint8_t> buffer;  // filled by the reader
+  std::size_t wanted = 0;            // bytes asked for; 0: no read asked
+  bool reading = false;              // the reader is inside InternetReadFile
+  bool answered = false;             // `result` holds the answer to the last read asked
+  long result = 0;
+  bool quit = false;                 // the stream is gone; the reader ends
+};
+
+void ReaderLoop(const std::shared_ptr<StreamState>& state) {
+  std::unique_lock lock(state->mutex);
+  for (;;) {
+    state->changed.wait(lock, [&] { return state->quit || state->wanted > 0; });
+    if (state->quit) return;
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(state->wanted, 1u << 20));
+    state->wanted = 0;
+    state->buffer.resize(wanted);
+    state->reading = true;
+    lock.unlock();
+    // InternetReadFile waits until the buffer is full; asking first for what has come
+    // gives the caller the bytes as they arrive.
+    DWORD available = 0;
+    bool ok = InternetQueryDataAvailable(state->handles.request, &available, 0, 0) != 0;
+    DWORD got = 0;
+    if (ok) {
+      const DWORD count = available == 0 ? wanted : std::min(available, wanted);
+      ok = InternetReadFile(state->handles.request, state->buffer.data(), count, &got) != 0;
+    }
+    lock.lock();
+    state->reading = false;
+    state->result = ok ? static_cast<long>(got) : -1;
+    state->answered = true;
+    state->changed.notify_all();
+  }
+}
+
 class WinInetStream final : public HttpStream {
  public:
-  WinInetStream(OpenedUrl& opened, std::chrono::milliseconds stall)
-      : stall_(stall), windowStart_(Clock::now()) {
-    root_.handle = std::exchange(opened.root.handle, nullptr);
-    connection_.handle = std::exchange(opened.connection.handle, nullptr);
-    request_.handle = std::exchange(opened.request.handle, nullptr);
-    announced_ = AnnouncedLength(request_.handle);
-  }
+  WinInetStream(std::shared_ptr<StreamState> state, std::chrono::milliseconds stall)
+      : state_(std::move(state)), stall_(stall), windowStart_(Clock::now()) {}
+
   ~WinInetStream() override {
-    request_.Close();
-    connection_.Close();
-    root_.Close();
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->quit = true;
+      state_->changed.notify_all();
+    }
+    // A reader still inside a read (after a stall) leaves the handles to the abandoned
+    // state; otherwise they are closed here.
+    state_->handles.CloseAll();
   }
 
-  // The body is bounded by its rate: no byte for `stall` fails through WinInet's
-  // receive time-out, fewer than StallRate bytes a second over `stall` fails here.
+  // The body is bounded by its rate: a read that brings nothing for the stall time,
+  // and fewer than StallRate bytes a second over the stall time, fail.
   long Read(std::uint8_t* buffer, std::size_t capacity) override {
     if (capacity == 0) return 0;
     if (failed_) return -1;
-    DWORD got = 0;
-    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
-    if (!InternetReadFile(request_.handle, buffer, wanted, &got)) {
+    if (!readerStarted_) {
+      try {
+        std::thread([state = state_] { ReaderLoop(state); }).detach();
+      } catch (...) {
+        failed_ = true;
+        return -1;
+      }
+      readerStarted_ = true;
+    }
+    long got = -1;
+    {
+      std::unique_lock lock(state_->mutex);
+      state_->answered = false;
+      state_->wanted = capacity;
+      state_->changed.notify_all();
+      if (!state_->changed.wait_for(lock, stall_, [&] { return state_->answered; })) {
+        lock.unlock();
+        state_->handles.Abandon();
+        failed_ = true;
+        return -1;
+      }
+      got = state_->result;
+      if (got > 0) std::memcpy(buffer, state_->buffer.data(), static_cast<std::size_t>(got));
+    }
+    if (got < 0) {
       failed_ = true;
       return -1;
     }
     if (got == 0) {
       // A body that ends before its announced length was cut off.
-      if (announced_ && received_ < *announced_) {
+      if (state_->announced && received_ < *state_->announced) {
         failed_ = true;
         return -1;
       }
@@ -467,13 +544,13 @@ class WinInetStream final : public HttpStream {
       windowStart_ = now;
       windowBytes_ = 0;
     }
-    return static_cast<long>(got);
+    return got;
   }
 
   int Status() const override {
     DWORD status = 0;
     DWORD length = sizeof status;
-    if (!HttpQueryInfoW(request_.handle, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length,
+    if (!HttpQueryInfoW(state_->handles.request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length,
                         nullptr)) {
       return 0;
     }
@@ -481,7 +558,7 @@ class WinInetStream final : public HttpStream {
   }
 
   std::optional<std::int64_t> ContentLength() const override {
-    const std::optional<Text> value = QueryHeader(request_.handle, HTTP_QUERY_CONTENT_LENGTH);
+    const std::optional<Text> value = QueryHeader(state_->handles.request, HTTP_QUERY_CONTENT_LENGTH);
     if (!value || value->empty()) return std::nullopt;
     std::string_view digits(*value);
     const bool negative = digits.front() == '-';
@@ -495,69 +572,70 @@ class WinInetStream final : public HttpStream {
     return negative ? -length : length;
   }
 
-  std::optional<Text> ContentRange() const override { return QueryHeader(request_.handle, HTTP_QUERY_CONTENT_RANGE); }
+  std::optional<Text> ContentRange() const override {
+    return QueryHeader(state_->handles.request, HTTP_QUERY_CONTENT_RANGE);
+  }
 
   std::optional<Text> ContentLocation() const override {
-    return QueryHeader(request_.handle, HTTP_QUERY_CONTENT_LOCATION);
+    return QueryHeader(state_->handles.request, HTTP_QUERY_CONTENT_LOCATION);
   }
 
  private:
-  InternetHandle root_;
-  InternetHandle connection_;
-  InternetHandle request_;
+  std::shared_ptr<StreamState> state_;
   std::chrono::milliseconds stall_;
   Clock::time_point windowStart_;
   std::int64_t windowBytes_ = 0;
-  std::optional<std::int64_t> announced_;
   std::int64_t received_ = 0;
+  bool readerStarted_ = false;
   bool failed_ = false;
 };
 
-constexpr DWORD DownloadFlags =
-    INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_COOKIES |
-    INTERNET_FLAG_NO_UI;
+// --- Send -------------------------------------------------------------------------
 
-}  // namespace
-
-HttpReply WinInetHttpClient::Send(const HttpRequest& request) {
+struct SendState {
+  HttpRequest request;
+  HttpTimeLimits bounds;
+  Handles handles;
   HttpReply reply;
-  if (!IsPlainHost(request.host)) return reply;
-  const HttpTimeLimits bounds = TimeLimits();
+};
+
+// The request routine's calls, blocking; fills `state.reply` when a whole reply came.
+void RunSend(SendState& state) {
+  const HttpRequest& request = state.request;
   const int port = request.port > 0 && request.port <= 65535 ? request.port : request.secure ? 443 : 80;
   // A line break in the agent would start a header line of its own.
   const Text agent = request.agent.substr(0, request.agent.find_first_of("\r\n"));
-
   // The proxy list "http=" names a proxy for plain HTTP only. Wine's WinInet would take
   // it for https as well, so a secure request opens its root handle direct.
   const bool proxied = request.proxy.has_value() && !request.secure;
   const std::wstring proxyList = proxied ? L"http=" + win32::Wide(*request.proxy) : std::wstring();
-  InternetHandle root(InternetOpenW(WireText(agent).c_str(),
-                                    proxied ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_DIRECT,
-                                    proxied ? proxyList.c_str() : nullptr, proxied ? L"" : nullptr, 0));
-  if (!root) return reply;
-  SetTimeouts(root.handle, bounds.connect, bounds.whole);
+  if (!state.handles.SetRoot(InternetOpenW(WireText(agent).c_str(),
+                                           proxied ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_DIRECT,
+                                           proxied ? proxyList.c_str() : nullptr, proxied ? L"" : nullptr, 0))) {
+    return;
+  }
+  SetTimeouts(state.handles.Root(), state.bounds.connect, state.bounds.whole);
 
   const Route* route = RouteFor(request.host, port);
-  InternetHandle connection(InternetConnectW(
-      root.handle, win32::Wide(route ? route->connectHost : request.host).c_str(),
-      static_cast<INTERNET_PORT>(route ? route->connectPort : port), nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
-  if (!connection) return reply;
+  state.handles.connection = InternetConnectW(
+      state.handles.Root(), win32::Wide(route ? route->connectHost : request.host).c_str(),
+      static_cast<INTERNET_PORT>(route ? route->connectPort : port), nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+  if (state.handles.connection == nullptr) return;
 
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NEED_FILE | INTERNET_FLAG_NO_UI;
   if (!request.useCookieStore) flags |= INTERNET_FLAG_NO_COOKIES;
   if (!request.followRedirects) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
   flags |= request.secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
-  InternetHandle handle(HttpOpenRequestW(connection.handle, win32::Wide(request.verb).c_str(),
-                                         win32::Wide(RequestTarget(request.path)).c_str(), L"HTTP/1.1", nullptr,
-                                         nullptr, flags, 0));
-  if (!handle) return reply;
+  state.handles.request =
+      HttpOpenRequestW(state.handles.connection, win32::Wide(request.verb).c_str(),
+                       win32::Wide(RequestTarget(request.path)).c_str(), L"HTTP/1.1", nullptr, nullptr, flags, 0);
+  if (state.handles.request == nullptr) return;
   if (route != nullptr) {
     const std::wstring host = L"Host: " + win32::Wide(HostValue(request.host, port, request.secure));
-    HttpAddRequestHeadersW(handle.handle, host.c_str(), static_cast<DWORD>(host.size()),
+    HttpAddRequestHeadersW(state.handles.request, host.c_str(), static_cast<DWORD>(host.size()),
                            HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
   }
 
-  Watchdog watchdog(root.handle, bounds.whole);
   const std::wstring headers = WireText(request.headers);
   static std::uint8_t nothing = 0;
   void* body = nullptr;
@@ -566,58 +644,72 @@ HttpReply WinInetHttpClient::Send(const HttpRequest& request) {
     body = request.body->empty() ? &nothing : const_cast<std::uint8_t*>(request.body->data());
     bodyLength = static_cast<DWORD>(request.body->size());
   }
-  const bool sent = HttpSendRequestW(handle.handle, headers.empty() ? nullptr : headers.c_str(),
-                                     static_cast<DWORD>(headers.size()), body, bodyLength) != 0;
+  if (!HttpSendRequestW(state.handles.request, headers.empty() ? nullptr : headers.c_str(),
+                        static_cast<DWORD>(headers.size()), body, bodyLength)) {
+    return;
+  }
   Bytes received;
   bool tooLarge = false;
-  bool timedOut = false;
-  if (sent) {
-    if (!ReadWholeBody(handle.handle, received, tooLarge)) timedOut = GetLastError() == ERROR_INTERNET_TIMEOUT;
+  if (!ReadWholeBody(state.handles.request, received, tooLarge) &&
+      (tooLarge || GetLastError() == ERROR_INTERNET_TIMEOUT)) {
+    return;
   }
-  if (watchdog.Stop()) {
-    handle.Forget();
-    connection.Forget();
-    root.Forget();
-    return reply;
+  const std::optional<Text> rawHeaders = RawHeaders(state.handles.request);
+  if (!rawHeaders || !EndedOnHttp(state.handles.request)) return;
+  state.reply.body = std::move(received);
+  state.reply.rawHeaders = rawHeaders;
+}
+
+}  // namespace
+
+HttpReply WinInetHttpClient::Send(const HttpRequest& request) {
+  if (!IsPlainHost(request.host)) return {};
+  auto state = std::make_shared<SendState>();
+  state->request = request;
+  state->bounds = TimeLimits();
+  const bool inTime = RunWithin(state->bounds.whole, [state] {
+    RunSend(*state);
+    state->handles.CloseAll();
+  });
+  if (!inTime) {
+    state->handles.Abandon();
+    return {};
   }
-  if (!sent || tooLarge || timedOut) return reply;
-  const std::optional<Text> rawHeaders = RawHeaders(handle.handle);
-  const bool onHttp = EndedOnHttp(handle.handle);
-  handle.Close();
-  connection.Close();
-  root.Close();
-  if (!rawHeaders || !onHttp) return reply;
-  reply.body = std::move(received);
-  reply.rawHeaders = rawHeaders;
-  return reply;
+  return std::move(state->reply);
 }
 
 Bytes WinInetHttpClient::Get(const Text& url) {
   const std::optional<UrlParts> parts = SplitUrl(url);
   if (!parts) return {};
-  const HttpTimeLimits bounds = TimeLimits();
-  const auto deadline = Clock::now() + bounds.whole;
-  OpenedUrl opened;
-  opened.root.handle = InternetOpenW(L"", PreconfiguredAccess(), nullptr, nullptr, 0);
-  if (!opened.root) return {};
-  SetTimeouts(opened.root.handle, bounds.connect, bounds.whole);
-  if (!OpenUrl(opened, *parts, Text(), DownloadFlags, bounds.whole)) return {};
-  if (!EndedOnHttp(opened.request.handle) || !RawHeaders(opened.request.handle)) return {};
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  Watchdog watchdog(opened.root.handle, std::max(left, std::chrono::milliseconds(1)));
-  Bytes body;
-  bool tooLarge = false;
-  const std::optional<std::int64_t> announced = AnnouncedLength(opened.request.handle);
-  const bool complete = ReadWholeBody(opened.request.handle, body, tooLarge) &&
-                        (!announced || static_cast<std::int64_t>(body.size()) >= *announced);
-  if (watchdog.Stop()) {
-    opened.request.Forget();
-    opened.connection.Forget();
-    opened.root.Forget();
+  struct GetState {
+    UrlParts parts;
+    HttpTimeLimits bounds;
+    Handles handles;
+    std::optional<Bytes> body;
+  };
+  auto state = std::make_shared<GetState>();
+  state->parts = *parts;
+  state->bounds = TimeLimits();
+  const bool inTime = RunWithin(state->bounds.whole, [state] {
+    if (state->handles.SetRoot(InternetOpenW(L"", PreconfiguredAccess(), nullptr, nullptr, 0))) {
+      SetTimeouts(state->handles.Root(), state->bounds.connect, state->bounds.whole);
+      if (OpenUrl(state->handles, state->parts, Text(), DownloadFlags)) {
+        Bytes body;
+        bool tooLarge = false;
+        const std::optional<std::int64_t> announced = AnnouncedLength(state->handles.request);
+        if (ReadWholeBody(state->handles.request, body, tooLarge) &&
+            (!announced || static_cast<std::int64_t>(body.size()) >= *announced)) {
+          state->body = std::move(body);
+        }
+      }
+    }
+    state->handles.CloseAll();
+  });
+  if (!inTime) {
+    state->handles.Abandon();
     return {};
   }
-  if (!complete) return {};
-  return body;
+  return state->body ? std::move(*state->body) : Bytes();
 }
 
 std::unique_ptr<HttpStream> WinInetHttpClient::Open(const Text& url, const Text& headers, const Text& agent,
@@ -625,20 +717,33 @@ std::unique_ptr<HttpStream> WinInetHttpClient::Open(const Text& url, const Text&
   const std::optional<UrlParts> parts = SplitUrl(url);
   if (!parts) return nullptr;
   const HttpTimeLimits bounds = TimeLimits();
-  OpenedUrl opened;
+  auto state = std::make_shared<StreamState>();
   // The caller's own User-Agent line is the only one sent then.
   const Text rootAgent = HasHeader(headers, "User-Agent") ? Text() : agent;
-  opened.root.handle = InternetOpenW(WireText(rootAgent).c_str(), PreconfiguredAccess(), nullptr, nullptr, 0);
-  if (!opened.root) return nullptr;
+  const DWORD flags = DownloadFlags | (followRedirects ? 0 : INTERNET_FLAG_NO_AUTO_REDIRECT);
+  auto opened = std::make_shared<bool>(false);
   // The wait for the headers is bounded as a whole request is; the body that follows
   // only by the stall limit.
-  SetTimeouts(opened.root.handle, bounds.connect, bounds.whole);
-  const DWORD flags = DownloadFlags | (followRedirects ? 0 : INTERNET_FLAG_NO_AUTO_REDIRECT);
-  if (!OpenUrl(opened, *parts, headers, flags, bounds.whole)) return nullptr;
-  if (!EndedOnHttp(opened.request.handle) || !RawHeaders(opened.request.handle)) return nullptr;
-  DWORD stallMs = Milliseconds(bounds.stall);
-  InternetSetOptionW(opened.request.handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &stallMs, sizeof stallMs);
-  return std::make_unique<WinInetStream>(opened, bounds.stall);
+  const bool inTime = RunWithin(bounds.whole, [state, opened, parts = *parts, headers, rootAgent, flags, bounds] {
+    if (!state->handles.SetRoot(InternetOpenW(WireText(rootAgent).c_str(), PreconfiguredAccess(), nullptr, nullptr, 0))) {
+      return;
+    }
+    SetTimeouts(state->handles.Root(), bounds.connect, bounds.whole);
+    if (!OpenUrl(state->handles, parts, headers, flags)) {
+      state->handles.CloseAll();
+      return;
+    }
+    DWORD stallMs = Milliseconds(bounds.stall);
+    InternetSetOptionW(state->handles.request, INTERNET_OPTION_RECEIVE_TIMEOUT, &stallMs, sizeof stallMs);
+    state->announced = AnnouncedLength(state->handles.request);
+    *opened = true;
+  });
+  if (!inTime) {
+    state->handles.Abandon();
+    return nullptr;
+  }
+  if (!*opened) return nullptr;
+  return std::make_unique<WinInetStream>(state, bounds.stall);
 }
 
 void WinInetHttpClient::SetTimeLimits(const HttpTimeLimits& value) {

@@ -91,6 +91,46 @@ TEST(HttpStream, ATransferCutShortFailsAfterItsBytes) {
   EXPECT_EQ(status, -1);
 }
 
+// Shortens the time limits of the requests started while it lives.
+class ShortTimeLimits {
+ public:
+  ShortTimeLimits() {
+    platform::HttpTimeLimits limits;
+    limits.connect = limits.whole = limits.stall = std::chrono::seconds(1);
+    platform::HttpClient::Default().SetTimeLimits(limits);
+  }
+  ~ShortTimeLimits() { platform::HttpClient::Default().SetTimeLimits({}); }
+};
+
+TEST(HttpStream, ASilentServerDoesNotHoldTheCaller) {
+  // The server would hold each connection silent for an hour; the calls end with their
+  // limits, and the server lets go of the connections when the test ends.
+  const ShortTimeLimits shortLimits;
+  const auto hour = std::chrono::hours(1);
+  {
+    SCOPED_TRACE("no headers");
+    ScriptedHttpServer server;
+    server.Enqueue(ScriptedReply{"", hour});
+    EXPECT_EQ(platform::HttpClient::Default().Open(server.Url("/"), "", "", true), nullptr);
+  }
+  {
+    SCOPED_TRACE("a body that stops");
+    ScriptedHttpServer server;
+    server.Enqueue(ScriptedReply{"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(3000, 'x'), hour});
+    auto stream = platform::HttpClient::Default().Open(server.Url("/"), "", "", true);
+    ASSERT_NE(stream, nullptr);
+    long status = 0;
+    EXPECT_EQ(ReadAll(*stream, status), std::string(3000, 'x'));
+    EXPECT_EQ(status, -1);
+  }
+  {
+    SCOPED_TRACE("the whole GET");
+    ScriptedHttpServer server;
+    server.Enqueue(ScriptedReply{"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nxx", hour});
+    EXPECT_TRUE(platform::HttpClient::Default().Get(server.Url("/")).empty());
+  }
+}
+
 TEST(HttpStream, ABodyEndedByClosingIsComplete) {
   ScriptedHttpServer server;
   server.Enqueue("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(70000, 'y'));

@@ -205,7 +205,8 @@ TEST(WebAccessOnTheWire, Failures) {
        {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst part"}, "first part", true},
       {"the server closes without a reply", {""}, "", false},
       {"the server closes in the middle of the headers", {"HTTP/1.1 200 OK\r\nX-A: "}, "", testing::WinInetClient},
-      {"the server stays silent", {"", std::chrono::seconds(30)}, "", false},
+      // Held for an hour: a client that kept no limit would hold the test past its own.
+      {"the server stays silent", {"", std::chrono::hours(1)}, "", false},
   };
   const ShortTimeLimit shortLimit;
   for (const Case& c : cases) {
