@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/http_wire_text.h"
 #include "platform/linux/curl_headers.h"
 #include "platform/linux/curl_http_client.h"
 #include "platform/linux/curl_session.h"
@@ -20,22 +21,6 @@ struct MultiDeleter {
   void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
 };
 using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (lower(text[i]) != lower(prefix[i])) return false;
-  }
-  return true;
-}
-
-std::string_view Trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // The value of the first header line called `name` among `lines`, trimmed.
 std::optional<std::string> HeaderValue(const std::vector<std::string>& lines, std::string_view name) {

@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/http_wire_text.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/wininet_http_client.h"
 
@@ -162,22 +163,6 @@ std::wstring WireText(std::string_view bytes) {
   std::wstring wide(static_cast<std::size_t>(needed), L'\0');
   MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, wide.data(), needed);
   return wide;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (lower(text[i]) != lower(prefix[i])) return false;
-  }
-  return true;
-}
-
-std::string_view Trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 // True when `headers` ("\r\n"-separated lines) has a line called `name`.
