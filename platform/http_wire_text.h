@@ -1,7 +1,9 @@
 #pragma once
-// Small helpers over the ASCII text of HTTP on the wire (header names, URL schemes),
-// shared by the HTTP backends. Any thread.
+// Small helpers over the ASCII text of HTTP on the wire (header names and values, URL
+// schemes), shared by the HTTP backends. Any thread.
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace signmaker::platform {
@@ -22,6 +24,21 @@ inline std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return text;
+}
+
+// The number a Content-Length value writes (a sign allowed, at most 18 digits);
+// nullopt when it is empty or not such a number.
+inline std::optional<std::int64_t> ContentLengthValue(std::string_view value) {
+  if (value.empty()) return std::nullopt;
+  const bool negative = value.front() == '-';
+  if (negative) value.remove_prefix(1);
+  if (value.empty() || value.size() > 18) return std::nullopt;
+  std::int64_t length = 0;
+  for (const char c : value) {
+    if (c < '0' || c > '9') return std::nullopt;
+    length = length * 10 + (c - '0');
+  }
+  return negative ? -length : length;
 }
 
 }  // namespace signmaker::platform

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/code_conversion.h"
+#include "platform/end_routines.h"
 #include "platform/linux/file_descriptor.h"
 #include "platform/runtime.h"
 
@@ -73,21 +74,6 @@ std::string DesktopFromUserDirs(const std::string& home) {
     }
   }
   return found;
-}
-
-// Program-end routines run once, whichever way the program ends.
-std::mutex end_routines_mutex;
-std::vector<void (*)()> end_routines;
-std::atomic<bool> end_routines_ran{false};
-
-void RunEndRoutines() {
-  if (end_routines_ran.exchange(true)) return;
-  std::vector<void (*)()> routines;
-  {
-    std::lock_guard<std::mutex> lock(end_routines_mutex);
-    routines = end_routines;
-  }
-  for (auto it = routines.rbegin(); it != routines.rend(); ++it) (*it)();
 }
 
 class PosixRuntime final : public Runtime {
@@ -177,16 +163,13 @@ class PosixRuntime final : public Runtime {
   }
 
   void AtProgramEnd(void (*routine)()) override {
-    static std::once_flag registered;
-    std::call_once(registered, [] { std::atexit(RunEndRoutines); });
-    std::lock_guard<std::mutex> lock(end_routines_mutex);
-    end_routines.push_back(routine);
+    end_routines::Register(routine);
   }
 
   // The routines run here, then the process ends without the static destructors of
   // a window system that is still running.
   [[noreturn]] void EndProcess(int code) override {
-    RunEndRoutines();
+    end_routines::RunAll();
     std::fflush(nullptr);
     _exit(code);
   }

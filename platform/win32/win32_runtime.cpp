@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/end_routines.h"
 #include "platform/runtime.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_handle.h"
@@ -21,20 +22,6 @@ namespace signmaker::platform {
 namespace {
 
 using win32::OwnedHandle;
-
-std::mutex end_routines_mutex;
-std::vector<void (*)()> end_routines;
-std::atomic<bool> end_routines_ran{false};
-
-void RunEndRoutines() {
-  if (end_routines_ran.exchange(true)) return;
-  std::vector<void (*)()> routines;
-  {
-    std::lock_guard<std::mutex> lock(end_routines_mutex);
-    routines = end_routines;
-  }
-  for (auto it = routines.rbegin(); it != routines.rend(); ++it) (*it)();
-}
 
 // The folder part of `path` up to and including its last separator; empty when none.
 std::wstring FolderOf(const std::wstring& path) {
@@ -127,16 +114,13 @@ class Win32Runtime final : public Runtime {
   std::uint32_t MillisecondsSinceStart() override { return GetTickCount(); }
 
   void AtProgramEnd(void (*routine)()) override {
-    static std::once_flag registered;
-    std::call_once(registered, [] { std::atexit(RunEndRoutines); });
-    std::lock_guard<std::mutex> lock(end_routines_mutex);
-    end_routines.push_back(routine);
+    end_routines::Register(routine);
   }
 
   // The routines run here, then the process ends without the static destructors of
   // a window system that is still running.
   [[noreturn]] void EndProcess(int code) override {
-    RunEndRoutines();
+    end_routines::RunAll();
     std::fflush(nullptr);
     ExitProcess(static_cast<UINT>(code));
   }

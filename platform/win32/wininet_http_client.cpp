@@ -544,17 +544,8 @@ class WinInetStream final : public HttpStream {
 
   std::optional<std::int64_t> ContentLength() const override {
     const std::optional<Text> value = QueryHeader(state_->handles.request, HTTP_QUERY_CONTENT_LENGTH);
-    if (!value || value->empty()) return std::nullopt;
-    std::string_view digits(*value);
-    const bool negative = digits.front() == '-';
-    if (negative) digits.remove_prefix(1);
-    if (digits.empty() || digits.size() > 18) return std::nullopt;
-    std::int64_t length = 0;
-    for (char c : digits) {
-      if (c < '0' || c > '9') return std::nullopt;
-      length = length * 10 + (c - '0');
-    }
-    return negative ? -length : length;
+    if (!value) return std::nullopt;
+    return ContentLengthValue(*value);
   }
 
   std::optional<Text> ContentRange() const override {
