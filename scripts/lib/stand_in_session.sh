@@ -150,6 +150,31 @@ session_screenshot() {
   import -display "$DISPLAY" -window root "$1"
 }
 
+# Types the text $1 into the window that has the keyboard focus, $2 ms between keys.
+# Every character the keyboard map lacks is bound first to an unused keycode of its own,
+# and the program is given time to read the new map. Left to itself, xdotool binds each
+# such character to one spare key just before pressing it and unbinds it right after;
+# a program that reads the map late then sees the key unbound and the character is lost.
+session_type() {
+  local text=$1 delay=$2 char i keycode
+  local -a free binds=()
+  local -A bound=()
+  mapfile -t free < <(xmodmap -pke | awk 'NF == 3 { print $2 }')
+  for ((i = 0; i < ${#text}; i++)); do
+    char=${text:i:1}
+    [[ $char == [[:ascii:]] || -n ${bound[$char]:-} ]] && continue
+    ((${#bound[@]} < ${#free[@]})) || break
+    keycode=${free[${#bound[@]}]}
+    bound[$char]=$keycode
+    binds+=(-e "keycode $keycode = $(printf 'U%04X' "'$char")")
+  done
+  if ((${#binds[@]})); then
+    xmodmap "${binds[@]}"
+    sleep 0.5
+  fi
+  xdotool type --delay "$delay" "$text"
+}
+
 # The main window: its outer size, and where the tab page's client area lies inside
 # the window's client area (below the tab bar).
 MAIN_WINDOW_SIZE=646x579
@@ -170,7 +195,7 @@ session_make_sign() {
   session_click "$window" $((PAGE_X + 100)) $((PAGE_Y + 40))
   if ((row > 0)); then xdotool key --clearmodifiers --repeat "$row" Down; fi
   session_click_control "$window" 400 456 240 96
-  xdotool type --delay 60 "$words"
+  session_type "$words" 60
   session_click_control "$window" 200 500 100 50
 }
 

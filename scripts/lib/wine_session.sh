@@ -81,7 +81,7 @@ wine_session_make_sign() {
   if ((row > 0)); then xdotool key --clearmodifiers --delay 100 --repeat "$row" Down; fi
   wine_session_click_control "$window" Edit "砚禾网络" || return 1
   sleep 0.3
-  xdotool type --delay 80 "$words"
+  session_type "$words" 80
   wine_session_click_control "$window" Button "马上制作"
 }
 
