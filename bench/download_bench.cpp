@@ -1,6 +1,6 @@
 // Download benchmark on loopback nginx: this program's range downloader beside
-// curl (one connection) and aria2c (ten connections, 1 MiB pieces), on the same
-// file in the same run, with and without a per-connection rate limit.
+// curl (one connection, and the downloader's ranges paced as it paces them) and aria2c
+// (ten connections, 1 MiB pieces), on the same file in the same run, with and without a per-connection rate limit.
 // Prints wall and CPU time per tool as a table, the best of a few runs each. When
 // SIGNMAKER_WIN32_DOWNLOADER names the Windows build's download_once.exe, it runs too,
 // under Wine (its prefix from WINEPREFIX), as a whole process: Wine's start is in its
@@ -15,10 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "download/download_task.h"
 #include "download/multi_downloader.h"
 #include "tests/support/nginx_server.h"
 
@@ -57,8 +59,8 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 }
 
 // Runs a program to its end; its wall time and the CPU time of it and its children.
-Measure RunProgram(std::vector<std::string> words, const fs::path& output, const fs::path& source) {
-  fs::remove(output);
+// `identical` tells only whether it ended with status 0.
+Measure Spawn(std::vector<std::string> words) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -73,7 +75,42 @@ Measure RunProgram(std::vector<std::string> words, const fs::path& output, const
   measure.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   measure.cpu = CpuOf(RUSAGE_CHILDREN) - cpuBefore;
   measure.system = SystemOf(RUSAGE_CHILDREN) - systemBefore;
-  measure.identical = WIFEXITED(status) && WEXITSTATUS(status) == 0 && SameFile(output, source);
+  measure.identical = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return measure;
+}
+
+// Runs a program that downloads `source` to `output`.
+Measure RunProgram(std::vector<std::string> words, const fs::path& output, const fs::path& source) {
+  fs::remove(output);
+  Measure measure = Spawn(std::move(words));
+  measure.identical = measure.identical && SameFile(output, source);
+  return measure;
+}
+
+// curl fetching the ranges the downloader asks for, each on a connection of its own
+// and one starting per poll interval, as the downloader paces them, into one file per
+// range, joined afterwards into `output`. Between ranges the process sits idle and the
+// caches grow cold, so every byte costs more than in one stream: this row tells that
+// cost of the pacing apart from the cost of the downloader itself.
+Measure RunPacedCurl(const std::string& url, std::int64_t size, const fs::path& parts, const fs::path& output,
+                     const fs::path& source) {
+  fs::remove_all(parts);
+  fs::create_directories(parts);
+  std::vector<std::string> words = {"curl", "--rate", std::to_string(1000 / signmaker::PollIntervalMs) + "/s"};
+  std::vector<fs::path> files;
+  for (std::int64_t start = 0; start < size; start += signmaker::RangeSize) {
+    const std::int64_t last = std::min<std::int64_t>(size, start + signmaker::RangeSize) - 1;
+    if (start > 0) words.emplace_back("--next");
+    files.push_back(parts / ("range" + std::to_string(files.size())));
+    words.insert(words.end(), {"-s", "-H", "Connection: close", "-r", std::to_string(start) + "-" + std::to_string(last),
+                               "-o", files.back().string(), url});
+  }
+  Measure measure = Spawn(std::move(words));
+  {
+    std::ofstream joined(output, std::ios::binary | std::ios::trunc);
+    for (const fs::path& file : files) joined << std::ifstream(file, std::ios::binary).rdbuf();
+  }
+  measure.identical = measure.identical && SameFile(output, source);
   return measure;
 }
 
@@ -190,6 +227,10 @@ int main(int argc, char** argv) {
     }
     PrintRow(s.name, "curl (one connection)", Best(runs, [&] {
                return RunProgram({"curl", "-s", "-o", (out / "curl.zip").string(), url}, out / "curl.zip", source);
+             }),
+             mebibytes);
+    PrintRow(s.name, "curl, ranges paced as ours", Best(runs, [&] {
+               return RunPacedCurl(url, size, out / "ranges", out / "paced.zip", source);
              }),
              mebibytes);
     PrintRow(s.name, "aria2c -x10 -s10 -k1M", Best(runs, [&] {
