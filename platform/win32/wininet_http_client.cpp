@@ -418,29 +418,43 @@ constexpr DWORD DownloadFlags =
 
 // --- the stream of Open -----------------------------------------------------------
 
-// An opened GET whose body a thread of its own reads, one Read at a time, so that a
-// Read waits no longer than the stall time however WinInet behaves.
+// An opened GET whose body a thread of its own reads ahead of the caller into a
+// bounded buffer, so that a Read waits no longer than the stall time however WinInet
+// behaves, and takes at once all that has come (up to its capacity) instead of one
+// piece per call. A reader that stops reading stops the transfer once the buffer holds
+// ReadAheadLimit bytes.
+constexpr std::size_t ReadAheadLimit = 256 * 1024;
+constexpr DWORD ReadAheadPiece = 64 * 1024;
+
 struct StreamState {
   Handles handles;
   std::optional<std::int64_t> announced;  // Content-Length of a body sent as it is
   std::mutex mutex;
   std::condition_variable changed;
-  std::vector<std::uint8_t> buffer;  // filled by the reader
-  std::size_t wanted = 0;            // bytes asked for; 0: no read asked
-  bool reading = false;              // the reader is inside InternetReadFile
-  bool answered = false;             // `result` holds the answer to the last read asked
-  long result = 0;
-  bool quit = false;                 // the stream is gone; the reader ends
+  std::vector<std::uint8_t> buffer;  // read ahead; bytes from `taken` on are the caller's
+  std::size_t taken = 0;
+  bool reading = false;         // the reader is inside WinInet with the handles
+  bool ended = false;           // the body has ended (after the buffered bytes)
+  bool failed = false;          // a read failed (after the buffered bytes)
+  bool readerWaits = false;     // the reader waits for room
+  bool callerWaits = false;     // the caller waits for bytes
+  bool quit = false;            // the stream is gone or has given up; the reader ends
+
+  std::size_t Unread() const { return buffer.size() - taken; }
 };
 
+// Reads the body until it ends, fails or the stream quits. A stream that quits while
+// the reader is inside a WinInet call gives the handles up (closing the root cancels
+// the call on Windows); the reader then makes no further call once that one has
+// returned, so no call is made with a closed handle, whose value may name another.
 void ReaderLoop(const std::shared_ptr<StreamState>& state) {
+  std::vector<std::uint8_t> piece(ReadAheadPiece);
   std::unique_lock lock(state->mutex);
   for (;;) {
-    state->changed.wait(lock, [&] { return state->quit || state->wanted > 0; });
+    state->readerWaits = true;
+    state->changed.wait(lock, [&] { return state->quit || state->Unread() < ReadAheadLimit; });
+    state->readerWaits = false;
     if (state->quit) return;
-    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(state->wanted, 1u << 20));
-    state->wanted = 0;
-    state->buffer.resize(wanted);
     state->reading = true;
     lock.unlock();
     // InternetReadFile waits until the buffer is full; asking first for what has come
@@ -449,14 +463,27 @@ void ReaderLoop(const std::shared_ptr<StreamState>& state) {
     bool ok = InternetQueryDataAvailable(state->handles.request, &available, 0, 0) != 0;
     DWORD got = 0;
     if (ok) {
-      const DWORD count = available == 0 ? wanted : std::min(available, wanted);
-      ok = InternetReadFile(state->handles.request, state->buffer.data(), count, &got) != 0;
+      const DWORD count = available == 0 ? ReadAheadPiece : std::min(available, ReadAheadPiece);
+      ok = InternetReadFile(state->handles.request, piece.data(), count, &got) != 0;
     }
     lock.lock();
     state->reading = false;
-    state->result = ok ? static_cast<long>(got) : -1;
-    state->answered = true;
-    state->changed.notify_all();
+    if (state->quit) return;
+    if (!ok) {
+      state->failed = true;
+    } else if (got == 0) {
+      state->ended = true;
+    } else {
+      // The bytes taken are dropped once all are taken or they fill the limit, which
+      // keeps the buffer under twice the limit and moves each byte at most once.
+      if (state->taken == state->buffer.size() || state->taken >= ReadAheadLimit) {
+        state->buffer.erase(state->buffer.begin(), state->buffer.begin() + static_cast<std::ptrdiff_t>(state->taken));
+        state->taken = 0;
+      }
+      state->buffer.insert(state->buffer.end(), piece.begin(), piece.begin() + got);
+    }
+    if (state->callerWaits) state->changed.notify_all();
+    if (state->failed || state->ended) return;
   }
 }
 
@@ -466,14 +493,18 @@ class WinInetStream final : public HttpStream {
       : state_(std::move(state)), stall_(stall), windowStart_(Clock::now()) {}
 
   ~WinInetStream() override {
+    bool readerHasHandles = false;
     {
       std::lock_guard lock(state_->mutex);
       state_->quit = true;
+      readerHasHandles = state_->reading;
       state_->changed.notify_all();
     }
-    // A reader still inside a read (after a stall) leaves the handles to the abandoned
-    // state; otherwise they are closed here.
-    state_->handles.CloseAll();
+    if (readerHasHandles) {
+      state_->handles.Abandon();
+    } else {
+      state_->handles.CloseAll();
+    }
   }
 
   // The body is bounded by its rate: a read that brings nothing for the stall time,
@@ -490,26 +521,35 @@ class WinInetStream final : public HttpStream {
       }
       readerStarted_ = true;
     }
-    long got = -1;
+    std::size_t got = 0;
+    bool ended = false;
     {
       std::unique_lock lock(state_->mutex);
-      state_->answered = false;
-      state_->wanted = capacity;
-      state_->changed.notify_all();
-      if (!state_->changed.wait_for(lock, stall_, [&] { return state_->answered; })) {
+      state_->callerWaits = true;
+      const bool answered = state_->changed.wait_for(
+          lock, stall_, [&] { return state_->Unread() > 0 || state_->ended || state_->failed; });
+      state_->callerWaits = false;
+      if (!answered) {
+        // The reader is still inside its read.
+        state_->quit = true;
         lock.unlock();
         state_->handles.Abandon();
         failed_ = true;
         return -1;
       }
-      got = state_->result;
-      if (got > 0) std::memcpy(buffer, state_->buffer.data(), static_cast<std::size_t>(got));
+      got = std::min(capacity, state_->Unread());
+      std::memcpy(buffer, state_->buffer.data() + state_->taken, got);
+      state_->taken += got;
+      if (got == 0) {
+        if (state_->failed) {
+          failed_ = true;
+          return -1;
+        }
+        ended = true;
+      }
+      if (state_->readerWaits && state_->Unread() < ReadAheadLimit) state_->changed.notify_all();
     }
-    if (got < 0) {
-      failed_ = true;
-      return -1;
-    }
-    if (got == 0) {
+    if (ended) {
       // A body that ends before its announced length was cut off.
       if (state_->announced && received_ < *state_->announced) {
         failed_ = true;
@@ -517,8 +557,8 @@ class WinInetStream final : public HttpStream {
       }
       return 0;
     }
-    received_ += got;
-    windowBytes_ += got;
+    received_ += static_cast<std::int64_t>(got);
+    windowBytes_ += static_cast<std::int64_t>(got);
     const auto now = Clock::now();
     if (now - windowStart_ >= stall_) {
       const auto span = std::chrono::duration_cast<std::chrono::milliseconds>(now - windowStart_).count();
@@ -529,7 +569,7 @@ class WinInetStream final : public HttpStream {
       windowStart_ = now;
       windowBytes_ = 0;
     }
-    return got;
+    return static_cast<long>(got);
   }
 
   int Status() const override {
