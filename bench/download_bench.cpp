@@ -1,27 +1,25 @@
-// Download benchmark on loopback nginx: this program's range downloader beside
-// curl (one connection, and the downloader's ranges paced as it paces them) and aria2c
-// (ten connections, 1 MiB pieces), on the same file in the same run, with and without a per-connection rate limit.
-// Prints wall and CPU time per tool as a table, the best of a few runs each. When
-// SIGNMAKER_WIN32_DOWNLOADER names the Windows build's download_once.exe, it runs too,
-// under Wine (its prefix from WINEPREFIX), as a whole process: Wine's start is in its
-// figures. Arguments: [size in bytes] [rate limit in bytes per second] [runs].
+// Download benchmark on loopback nginx: this program's range downloader beside curl
+// (one connection, and the downloader's ranges paced as it paces them) and aria2c (ten
+// connections, 1 MiB pieces), on the same file in the same run, with and without a
+// per-connection rate limit. Prints wall and CPU time per tool as a table, the best of a
+// few runs each. Every tool runs as a whole process: the downloader as download_once,
+// beside this program, and, when SIGNMAKER_WIN32_DOWNLOADER names the Windows build's
+// download_once.exe, that one under Wine (its prefix from WINEPREFIX), Wine's start in
+// its figures. Arguments: [size in bytes] [rate limit in bytes per second] [runs].
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "download/download_task.h"
-#include "download/multi_downloader.h"
 #include "tests/support/nginx_server.h"
 
 extern char** environ;
@@ -114,44 +112,6 @@ Measure RunPacedCurl(const std::string& url, std::int64_t size, const fs::path& 
   return measure;
 }
 
-// One download with this program's downloader, ten threads, waited for.
-Measure RunDownloader(const std::string& url, const fs::path& output, const fs::path& source) {
-  fs::remove(output);
-  struct Outcome {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool ended = false;
-    bool finished = false;
-  };
-  auto outcome = std::make_shared<Outcome>();
-  signmaker::DownloadTaskList tasks;
-  signmaker::MultiDownloader downloader(tasks, signmaker::platform::HttpClient::Default(),
-                                        signmaker::platform::Kernel::Default(),
-                                        signmaker::platform::Runtime::Default());
-  const double cpuBefore = CpuOf(RUSAGE_SELF);
-  const double systemBefore = SystemOf(RUSAGE_SELF);
-  const auto start = std::chrono::steady_clock::now();
-  const auto handle = downloader.Download(
-      url, output.string(), 10,
-      [outcome](std::int32_t, std::int32_t event, std::int32_t total, std::int32_t done) {
-        if (event == signmaker::EventProgress) return;
-        std::lock_guard guard(outcome->mutex);
-        outcome->ended = true;
-        outcome->finished = event == signmaker::EventFinished && done == total;
-        outcome->done.notify_all();
-      },
-      1);
-  Measure measure;
-  if (handle <= 0) return measure;
-  std::unique_lock lock(outcome->mutex);
-  outcome->done.wait(lock, [&] { return outcome->ended; });
-  measure.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  measure.cpu = CpuOf(RUSAGE_SELF) - cpuBefore;
-  measure.system = SystemOf(RUSAGE_SELF) - systemBefore;
-  measure.identical = outcome->finished && SameFile(output, source);
-  return measure;
-}
-
 // The best of `runs` runs of `measure`: the least wall and CPU time (the CPU time of a
 // run on a shared machine only ever grows with what else runs); identical when
 // every run's file was.
@@ -181,6 +141,7 @@ int main(int argc, char** argv) {
   const std::int64_t size = argc > 1 ? std::atoll(argv[1]) : 64LL * 1024 * 1024;
   const std::int64_t rate = argc > 2 ? std::atoll(argv[2]) : 4LL * 1024 * 1024;
   const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+  const fs::path downloader = fs::read_symlink("/proc/self/exe").parent_path() / "download_once";
   char pattern[] = "/tmp/download-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return 1;
   const fs::path folder = pattern;
@@ -216,7 +177,8 @@ int main(int argc, char** argv) {
     if (server.Port() == 0) return 1;
     const std::string url = server.Url("/pkg.zip");
     PrintRow(s.name, "signmaker downloader, 10 threads",
-             Best(runs, [&] { return RunDownloader(url, out / "pkg.zip", source); }), mebibytes);
+             Best(runs, [&] { return RunProgram({downloader.string(), url, (out / "pkg.zip").string()}, out / "pkg.zip", source); }),
+             mebibytes);
     if (const char* windows = std::getenv("SIGNMAKER_WIN32_DOWNLOADER"); windows != nullptr && *windows != '\0') {
       // Wine's Z: drive is the Linux root.
       const fs::path output = out / "win32.zip";

@@ -3,7 +3,9 @@
 // schemes), shared by the HTTP backends. Any thread.
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace signmaker::platform {
@@ -39,6 +41,24 @@ inline std::optional<std::int64_t> ContentLengthValue(std::string_view value) {
     length = length * 10 + (c - '0');
   }
   return negative ? -length : length;
+}
+
+// `path` as the target of a request line: a "/" put before it where it has none, and
+// spaces and control bytes percent-encoded, as are the bytes above 0x7E when
+// `encodeHighBytes` holds; every other byte goes as given.
+inline std::string RequestTargetOf(std::string_view path, bool encodeHighBytes) {
+  std::string target = path.empty() || path.front() != '/' ? "/" : "";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F || (encodeHighBytes && byte > 0x7F)) {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+      target += escaped;
+    } else {
+      target += c;
+    }
+  }
+  return target;
 }
 
 }  // namespace signmaker::platform

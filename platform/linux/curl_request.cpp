@@ -3,11 +3,11 @@
 #include <curl/curl.h>
 
 #include <array>
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <string_view>
 
+#include "platform/http_wire_text.h"
 #include "platform/linux/curl_headers.h"
 #include "platform/linux/curl_http_client.h"
 #include "platform/linux/curl_session.h"
@@ -89,20 +89,7 @@ bool Discarded(const Received& received, CURLcode result) {
 
 // The request target as libcurl accepts it: spaces and control bytes, which it
 // refuses in a URL, are percent-encoded; everything else goes as given.
-std::string RequestTarget(std::string_view path) {
-  std::string target = path.empty() || path.front() != '/' ? "/" : "";
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte == 0x7F) {
-      char escaped[4];
-      std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
-      target += escaped;
-    } else {
-      target += c;
-    }
-  }
-  return target;
-}
+std::string RequestTarget(std::string_view path) { return RequestTargetOf(path, false); }
 
 // A host name that cannot change the meaning of the URL built around it.
 bool IsPlainHost(std::string_view host) {

@@ -20,17 +20,16 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <cstdlib>
-#include <cstdio>
 #include <mutex>
 #include <optional>
-#include <utility>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/http_wire_text.h"
@@ -191,21 +190,7 @@ bool IsPlainHost(std::string_view host) {
 // The request target as it goes on the wire: a fragment is not sent; spaces, control
 // bytes and bytes above 0x7F are percent-encoded (the wide functions could not carry
 // the bytes unchanged); everything else goes as given.
-std::string RequestTarget(std::string_view path) {
-  path = path.substr(0, path.find('#'));
-  std::string target = path.empty() || path.front() != '/' ? "/" : "";
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7F) {
-      char escaped[4];
-      std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
-      target += escaped;
-    } else {
-      target += c;
-    }
-  }
-  return target;
-}
+std::string RequestTarget(std::string_view path) { return RequestTargetOf(path.substr(0, path.find('#')), true); }
 
 // --- routing -------------------------------------------------------------------
 

@@ -22,14 +22,8 @@ if [ ! -x "$services" ]; then
   echo "skipped: no stand-in services at $services (the Linux tree builds them)"
   exit 77
 fi
-if [ "$case" = offline ] && [ -z "${E2E_IN_NETWORK_NAMESPACE:-}" ]; then
-  if [ "$(id -u)" != 0 ] || ! unshare --net true 2>/dev/null; then
-    echo "skipped: a network namespace needs root"
-    exit 77
-  fi
-  exec unshare --net -- env E2E_IN_NETWORK_NAMESPACE=1 bash "$0" "$@"
-fi
-if [ -n "${E2E_IN_NETWORK_NAMESPACE:-}" ]; then ip link set lo up || exit 1; fi
+source "$root/tests/e2e/e2e_checks.sh"
+e2e_offline_in_own_network "$case" "$0" "$@"
 
 SESSION_DIR=$(mktemp -d "${TMPDIR:-/tmp}/signmaker-e2e-win32-$case.XXXXXX")
 source "$root/scripts/lib/stand_in_session.sh"
@@ -44,31 +38,7 @@ finish() {
 }
 trap finish EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  session_screenshot "$SESSION_DIR/failure.png" 2>/dev/null || true
-  echo "--- windows" >&2
-  wine_session_windows >&2 || true
-  echo "--- program log" >&2
-  tail -n 20 "$SESSION_DIR/program.log" >&2 2>/dev/null || true
-  echo "--- services log" >&2
-  tail -n 20 "${SERVICES_LOG:-/dev/null}" >&2 || true
-  exit 1
-}
-
-same_bytes() { [ -e "$1" ] && cmp -s "$1" "$2"; }
-
-expect_skin_files() {
-  local file
-  for file in jedata.dll 皮肤.she; do
-    session_wait_for 10 test -s "$SESSION_DIR/run/$file" || fail "skin file $file not written"
-  done
-}
-
-expect_clean_exit() {
-  session_wait_for 60 session_program_ended || fail "the program did not end"
-  ((PROGRAM_STATUS == 0)) || fail "the program ended with exit code $PROGRAM_STATUS"
-}
+e2e_show_windows() { wine_session_windows; }
 
 wine_prefix_ready "$prefix" || fail "cannot make the Wine prefix $prefix"
 
@@ -83,22 +53,13 @@ same_version)
 
   words="E2E 举牌 test 42"
   wine_session_make_sign "$main" 3 "$words" || fail "cannot work the main window"
-  session_wait_for 60 grep -q '"GET /pic/' "$SERVICES_LOG" || fail "no picture fetched"
-  posts=$(grep '"POST ' "$SERVICES_LOG")
-  [ "$(wc -l <<<"$posts")" = 1 ] || fail "expected one post, got: $posts"
-  grep -qF "\"POST /p/re105.php\" 200 " <<<"$posts" || fail "post of style 3 not accepted: $posts"
-  grep -qF "style=3 words=\"$words\" " <<<"$posts" || fail "posted words differ: $posts"
-  picture=$(sed -n 's/.* picture=\(\/pic\/[0-9a-f]*\.jpg\).*/\1/p' <<<"$posts")
-  curl -sf --max-time 10 -o "$SESSION_DIR/served.jpg" "http://127.0.0.1:$SERVICES_PORT$picture" ||
-    fail "cannot fetch $picture again"
+  expect_the_sign_made "$words"
 
   wine_session_save_sign "$main" || fail "no save button"
-  saved="$DESKTOP_DIR/举心形牌子照.jpg"
-  session_wait_for 30 same_bytes "$saved" "$SESSION_DIR/served.jpg" ||
-    fail "the desktop holds no copy of the served picture: $(ls -l "$DESKTOP_DIR")"
+  expect_the_sign_saved
 
   wine_session_close "$main" || fail "cannot close the main window"
-  expect_clean_exit
+  expect_clean_exit 60
   ;;
 
 other_version)
@@ -113,15 +74,12 @@ other_version)
 
   wine_session_wait_window 692x74 30 || fail "no update window"
   update=$FOUND_WINDOW
-  session_wait_for 120 same_bytes "$DESKTOP_DIR/vink.zip" "$SESSION_DIR/served.zip" ||
-    fail "vink.zip on the desktop differs from the package: $(ls -l "$DESKTOP_DIR")"
-  ranges=$(grep -c '"GET /vink.zip" 206 ' "$SERVICES_LOG")
-  ((ranges == 3)) || fail "expected three range requests for 2.5 MB, saw $ranges"
+  expect_the_package_downloaded
   others=$(wine_session_windows | awk -F'\t' -v update="$update" '$1 != update')
   [ -z "$others" ] || fail "another window is visible: $others"
 
   wine_session_close "$update" || fail "cannot close the update window"
-  expect_clean_exit
+  expect_clean_exit 60
   ;;
 
 offline)
@@ -131,7 +89,7 @@ offline)
   wine_session_wait_window_named "信息：" 90 || fail "no offline notice"
   expect_skin_files
   wine_session_confirm "$FOUND_WINDOW" || fail "no button on the notice"
-  expect_clean_exit
+  expect_clean_exit 60
   [ ! -s "$SERVICES_LOG" ] || fail "requests were sent: $(cat "$SERVICES_LOG")"
   ;;
 

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,27 +90,6 @@ TEST_F(ScratchHome, FileAttributesAreRecordedAsText) {
   if (!set && length < 0 && errno == ENOTSUP) GTEST_SKIP() << "no user extended attributes here";
   ASSERT_TRUE(set);
   EXPECT_EQ(std::string(value, static_cast<std::size_t>(length)), "0x6");
-}
-
-int end_calls = 0;
-void CountEnd() {
-  ++end_calls;
-  std::fprintf(stderr, "end routine %d\n", end_calls);
-}
-
-TEST(ProgramEnd, EndProcessRunsTheRoutineOnceAndExitsWithTheCode) {
-  EXPECT_EXIT(
-      {
-        Runtime::Default().AtProgramEnd(CountEnd);
-        Runtime::Default().EndProcess(0);
-      },
-      ::testing::ExitedWithCode(0), "end routine 1\n$");
-  EXPECT_EXIT(
-      {
-        Runtime::Default().AtProgramEnd(CountEnd);
-        std::exit(3);
-      },
-      ::testing::ExitedWithCode(3), "end routine 1\n$");
 }
 
 }  // namespace

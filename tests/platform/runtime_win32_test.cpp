@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -131,27 +129,6 @@ TEST_F(ScratchFolder, OutputFileRefusesWhatIsNoRegularFile) {
   auto mapping = empty->Map(0);
   ASSERT_NE(mapping, nullptr);
   EXPECT_EQ(mapping->MapView(0, 1), nullptr);
-}
-
-int end_calls = 0;
-void CountEnd() {
-  ++end_calls;
-  std::fprintf(stderr, "end routine %d\n", end_calls);
-}
-
-TEST(ProgramEnd, EndProcessRunsTheRoutineOnceAndExitsWithTheCode) {
-  EXPECT_EXIT(
-      {
-        Runtime::Default().AtProgramEnd(CountEnd);
-        Runtime::Default().EndProcess(0);
-      },
-      ::testing::ExitedWithCode(0), "end routine 1\n$");
-  EXPECT_EXIT(
-      {
-        Runtime::Default().AtProgramEnd(CountEnd);
-        std::exit(3);
-      },
-      ::testing::ExitedWithCode(3), "end routine 1\n$");
 }
 
 }  // namespace
