@@ -15,21 +15,32 @@ Bytes BytesOf(std::span<const std::uint8_t> block) { return Bytes(block.begin(),
 }  // namespace
 
 void ApplySkin(platform::Runtime& runtime, platform::SkinEngine& skin) {
-  const Text directory = runtime.CurrentDirectory();
+  Text directory;
   // Without it the names would point at the file system's root.
-  if (directory.empty()) return;
+  if (platform::Status found = runtime.CurrentDirectory(&directory); !found.IsOk()) {
+    runtime.LogFailure("skin: find the current directory", found);
+    return;
+  }
   const Text engineFile = directory + platform::FolderSeparator + Text(SkinEngineFileName);
   const Text skinFile = directory + platform::FolderSeparator + Text(SkinFileName);
-  runtime.WriteFile(engineFile, BytesOf(SkinEngineBlock()));
-  runtime.WriteFile(skinFile, BytesOf(SkinFileBlock()));
-  runtime.SetFileAttributeBits(engineFile, HiddenAndSystem);
-  runtime.SetFileAttributeBits(skinFile, HiddenAndSystem);
-  skin.Attach(engineFile, SkinEngineBlock(), skinFile, "");
+  // No step stops the next: a file left from an earlier start may still serve.
+  const auto note = [&runtime](const Text& attempted, const platform::Status& status) {
+    if (!status.IsOk()) runtime.LogFailure("skin: " + attempted, status);
+  };
+  note("write " + engineFile, runtime.WriteFile(engineFile, BytesOf(SkinEngineBlock())));
+  note("write " + skinFile, runtime.WriteFile(skinFile, BytesOf(SkinFileBlock())));
+  note("hide " + engineFile, runtime.SetFileAttributeBits(engineFile, HiddenAndSystem));
+  note("hide " + skinFile, runtime.SetFileAttributeBits(skinFile, HiddenAndSystem));
+  note("attach " + engineFile + " with " + skinFile, skin.Attach(engineFile, SkinEngineBlock(), skinFile, ""));
 }
 
 void CheckVersion(const ProgramServices& services, PackageDownloader& downloader, UpdateCounters& counters) {
-  const Text reply = TextFromBytes(services.http.Get(Text(VersionUrl)));
-  const Text latest = TextBetween(reply, "&", "&");
+  platform::HttpReply reply;
+  // A version that cannot be read differs from ours: the update notice follows all the same.
+  if (platform::Status fetched = services.http.Get(Text(VersionUrl), &reply); !fetched.IsOk()) {
+    services.runtime.LogFailure("version check: GET " + Text(VersionUrl), fetched);
+  }
+  const Text latest = TextBetween(TextFromBytes(reply.body), "&", "&");
   if (latest == CurrentVersion) return;
 
   services.toolkit.ShowMessageBox("软件已经更新！请联系QQ：509183726", "砚禾提示您！");

@@ -19,9 +19,9 @@ inline constexpr std::string_view SkinEngineFileName = "jedata.dll";
 inline constexpr std::string_view SkinFileName = "皮肤.she";
 
 // Writes the skin engine and the skin file into the current directory, makes both hidden
-// and system, and has the engine apply the skin file. Nothing of it is checked: a
-// failing step does not stop the next. When the current directory cannot be read,
-// nothing is written and no skin is applied. Window thread.
+// and system, and has the engine apply the skin file. A failing step does not stop the
+// next; each failure goes to the diagnostic log. When the current directory cannot be
+// read, nothing is written and no skin is applied. Window thread.
 void ApplySkin(platform::Runtime& runtime, platform::SkinEngine& skin);
 
 // Reads the published version; when it is not exactly CurrentVersion (a failed request

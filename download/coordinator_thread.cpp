@@ -1,5 +1,6 @@
 // A task's coordinator: launches one worker per range, at most threadLimit at a
-// time, waits for all of them, reports the outcome and releases the task.
+// time, waits for all of them, gives the file its name when it is whole, reports the
+// outcome and releases the task.
 #include <system_error>
 #include <thread>
 
@@ -37,7 +38,8 @@ void LaunchWorkers(DownloadTask& task) {
     task.nextRange = launched;
     try {
       std::thread(RangeWorker, &task).detach();
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& error) {
+      LogTaskFailure(task, "start a range worker", {platform::StatusCode::SystemError, error.what()});
       std::lock_guard guard(task.lock);
       task.state = TaskState::Failed;
       return;
@@ -49,6 +51,30 @@ void LaunchWorkers(DownloadTask& task) {
       SleepPollInterval();
     } while (started == 0);
   }
+}
+
+// After the last worker: a task that ends running with every byte written gets the
+// target's name; any other keeps no file at all, so that no package is ever left
+// under its name with ranges missing. Gives the state to report.
+TaskState SettleFile(DownloadTask& task, TaskState state, std::int32_t done) {
+  task.mappingHandle.reset();
+  const Text partialPath = Text(task.targetPath) + Text(PartialSuffix);
+  if (state == TaskState::Running && done == task.totalSize) {
+    if (platform::Status published = task.fileHandle->Publish(Text(task.targetPath)); !published.IsOk()) {
+      LogTaskFailure(task, "give " + partialPath + " its name", published);
+      DiscardPartialFile(*task.fileHandle, partialPath, *task.runtime);
+      return TaskState::Failed;
+    }
+    return state;
+  }
+  if (state == TaskState::Running) {
+    LogTaskFailure(task, "finish",
+                   {platform::StatusCode::CutShort, "ended with " + std::to_string(done) + " of " +
+                                                        std::to_string(task.totalSize) +
+                                                        " bytes after a stop; the file is not kept"});
+  }
+  DiscardPartialFile(*task.fileHandle, partialPath, *task.runtime);
+  return state;
 }
 
 }  // namespace
@@ -64,11 +90,12 @@ void CoordinatorThread(DownloadTask* task) {
     SleepPollInterval();
   } while (running != 0);
 
-  const TaskState state = ReadLocked(*task, &DownloadTask::state);
+  const std::int32_t done = ReadLocked(*task, &DownloadTask::bytesDone);
+  const TaskState state = SettleFile(*task, ReadLocked(*task, &DownloadTask::state), done);
   if (state == TaskState::Failed) {
     ReportToCaller(*task, EventFailed, 0, 0);
   } else if (state == TaskState::Running) {
-    ReportToCaller(*task, EventFinished, task->totalSize, ReadLocked(*task, &DownloadTask::bytesDone));
+    ReportToCaller(*task, EventFinished, task->totalSize, done);
   }
   task->registry->Remove(task->handle);
   ReleaseTask(task);
@@ -82,6 +109,14 @@ void ReleaseTask(DownloadTask* task) {
   heap.reset();
   mapping.reset();
   file.reset();
+}
+
+void LogTaskFailure(DownloadTask& task, std::string_view attempted, const platform::Status& why) {
+  task.runtime->LogFailure("download " + Text(task.urlCopy) + ": " + Text(attempted), why);
+}
+
+void DiscardPartialFile(platform::OutputFile& file, std::string_view partialPath, platform::Runtime& log) {
+  if (platform::Status removed = file.Discard(); !removed.IsOk()) log.LogFailure("remove " + Text(partialPath), removed);
 }
 
 }  // namespace signmaker

@@ -27,14 +27,18 @@ inline constexpr std::string_view DownloadHeaders =
     "Accept: */*\r\nAccept-Language: zh-cn\r\nAccept-Encoding: gzip, deflate\r\n"
     "User-Agent: Mozilla/4.0(compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)";
 
+// A download is written under its target's name followed by this, and gets the
+// target's name only once every range has arrived and been written.
+inline constexpr std::string_view PartialSuffix = ".part";
+
 // One started download. It lives in its own memory pool (`taskHeap`) from set-up
 // until its coordinator releases it.
 struct DownloadTask {
-  explicit DownloadTask(std::pmr::memory_resource* heap) : urlCopy(heap), taskHeap(heap) {}
+  explicit DownloadTask(std::pmr::memory_resource* heap) : urlCopy(heap), taskHeap(heap), targetPath(heap) {}
 
   std::pmr::string urlCopy;
   ProgressCallback progressCallback;
-  std::unique_ptr<platform::OutputFile> fileHandle;
+  std::unique_ptr<platform::OutputFile> fileHandle;  // under the partial name until published
   std::unique_ptr<platform::FileMapping> mappingHandle;
   std::pmr::memory_resource* taskHeap;
   std::mutex lock;  // guards runningWorkers, state, bytesDone and workerStarted
@@ -52,6 +56,8 @@ struct DownloadTask {
   TaskHandle handle = 0;
   std::shared_ptr<detail::TaskRegistry> registry;
   platform::HttpClient* http = nullptr;
+  platform::Runtime* runtime = nullptr;  // for the diagnostic log
+  std::pmr::string targetPath;           // the name the file gets once whole
   // Taken before `lock` by the thread that reports, so that reports come one at a
   // time and in the order of their done values, while `lock` stays free for the
   // state operations during the call.
@@ -131,6 +137,12 @@ void RangeWorker(DownloadTask* task);
 
 // Destroys the record and its pool, then closes the mapping and the file.
 void ReleaseTask(DownloadTask* task);
+
+// Writes a failure of the task to the diagnostic log, naming its URL.
+void LogTaskFailure(DownloadTask& task, std::string_view attempted, const platform::Status& why);
+
+// Removes a download's partial file (its mapping already gone); a failure goes to `log`.
+void DiscardPartialFile(platform::OutputFile& file, std::string_view partialPath, platform::Runtime& log);
 
 // Calls the task's callback with its task number; no call when the task is not
 // (or no longer) in the list.

@@ -82,8 +82,11 @@ Text FileNameFromUrl(std::string_view url) {
 Text DefaultFileName(const Text& url, platform::HttpClient& http, platform::Runtime& runtime) {
   if (!runtime.IsConnected()) return FileNameFromUrl(url);
   const Text agent = "我的下载" + std::to_string(runtime.MillisecondsSinceStart());
-  const std::unique_ptr<platform::HttpStream> reply = http.Open(url, Text(), agent, false);
-  if (!reply) return FileNameFromUrl(url);
+  std::unique_ptr<platform::HttpStream> reply;
+  if (platform::Status opened = http.Open(url, Text(), agent, false, &reply); !opened.IsOk()) {
+    runtime.LogFailure("ask " + url + " for its file name (the URL's own is taken)", opened);
+    return FileNameFromUrl(url);
+  }
   const std::optional<Text> location = reply->ContentLocation();
   if (!location || location->size() > LocationLimit) return FileNameFromUrl(url);
   return FileNameFromUrl(*location);

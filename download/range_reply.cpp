@@ -47,14 +47,22 @@ std::optional<ContentRangeValue> ParseContentRange(std::string_view value) {
 
 bool IsSuccessStatus(int status) { return status >= 200 && status <= 299; }
 
-bool RangeReplyFits(int status, const std::optional<Text>& contentRange, std::int64_t first,
-                    std::int64_t last, std::int64_t total, bool singleRange) {
-  if (status == 200) return singleRange;
-  if (status != 206 || !contentRange) return false;
-  const std::optional<ContentRangeValue> range = ParseContentRange(*contentRange);
-  if (!range) return false;
+platform::Status CheckRangeReply(int status, const std::optional<Text>& contentRange, std::int64_t first,
+                                 std::int64_t last, std::int64_t total, bool singleRange) {
+  if (status == 200 && singleRange) return {};
+  if (status != 206) {
+    return {platform::StatusCode::HttpStatus, "status " + std::to_string(status) + " instead of 206"};
+  }
   const std::int64_t expectedLast = std::min(last, total - 1);
-  return range->first == first && range->last == expectedLast && (!range->total || *range->total == total);
+  const Text expected = "bytes " + std::to_string(first) + "-" + std::to_string(expectedLast) + "/" +
+                        std::to_string(total);
+  const std::optional<ContentRangeValue> range = contentRange ? ParseContentRange(*contentRange) : std::nullopt;
+  if (!range || range->first != first || range->last != expectedLast || (range->total && *range->total != total)) {
+    return {platform::StatusCode::BadReply,
+            "Content-Range " + (contentRange ? "\"" + contentRange->substr(0, 100) + "\"" : Text("missing")) +
+                " instead of " + expected};
+  }
+  return {};
 }
 
 }  // namespace signmaker

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/status.h"
 #include "platform/types.h"
 
 namespace signmaker {
@@ -25,11 +26,12 @@ std::optional<ContentRangeValue> ParseContentRange(std::string_view value);
 // A size probe's reply may give the package's length: a 2xx status.
 bool IsSuccessStatus(int status);
 
-// The reply to a request for bytes `first` to `last` (the last byte clamped to the
-// file) of a file of `total` bytes carries exactly them: a 206 whose Content-Range
+// Whether the reply to a request for bytes `first` to `last` (the last byte clamped to
+// the file) of a file of `total` bytes carries exactly them: a 206 whose Content-Range
 // names that span (and that total, when it gives one). A task of a single range
-// also takes a 200, the whole file.
-bool RangeReplyFits(int status, const std::optional<Text>& contentRange, std::int64_t first,
-                    std::int64_t last, std::int64_t total, bool singleRange);
+// also takes a 200, the whole file. Fails with HttpStatus for another status and
+// BadReply for another range.
+platform::Status CheckRangeReply(int status, const std::optional<Text>& contentRange, std::int64_t first,
+                                 std::int64_t last, std::int64_t total, bool singleRange);
 
 }  // namespace signmaker

@@ -29,13 +29,18 @@ class PoolBuffer {
   std::uint8_t* data_;
 };
 
-void SetFailed(DownloadTask& task) {
+// The range `range` failed for `why`: logged, and the task marked Failed.
+void SetFailed(DownloadTask& task, std::int32_t range, std::int64_t first, std::int64_t last,
+               const platform::Status& why) {
+  LogTaskFailure(task, "range " + std::to_string(range) + " (bytes " + std::to_string(first) + "-" +
+                           std::to_string(last) + ")",
+                 why);
   std::lock_guard guard(task.lock);
   task.state = TaskState::Failed;
 }
 
 // Adds a written block to the task's count and reports it; gives the state then.
-TaskState CountBlock(DownloadTask& task, long count) {
+TaskState CountBlock(DownloadTask& task, std::size_t count) {
   std::lock_guard report(task.reportLock);
   std::int32_t done = 0;
   TaskState state = TaskState::Running;
@@ -69,44 +74,56 @@ void FetchRange(DownloadTask& task, std::int32_t range) {
 
   const Text headers = Text(DownloadHeaders) + "\r\nRange:bytes=" + std::to_string(start) + "-" +
                        std::to_string(requestEnd);
-  const std::unique_ptr<platform::HttpStream> reply = task.http->Open(Text(task.urlCopy), headers, Text(), true);
-  if (!reply || !RangeReplyFits(reply->Status(), reply->ContentRange(), start, requestEnd, task.totalSize,
-                                task.rangeCount == 1)) {
-    return SetFailed(task);
+  const auto fail = [&](const platform::Status& why) { SetFailed(task, range, start, end - 1, why); };
+  std::unique_ptr<platform::HttpStream> reply;
+  if (platform::Status opened = task.http->Open(Text(task.urlCopy), headers, Text(), true, &reply);
+      !opened.IsOk()) {
+    return fail(opened);
+  }
+  if (platform::Status fits = CheckRangeReply(reply->ReplyStatus(), reply->ContentRange(), start, requestEnd,
+                                              task.totalSize, task.rangeCount == 1);
+      !fits.IsOk()) {
+    return fail(fits);
   }
 
   std::unique_ptr<PoolBuffer> buffer;
   try {
     buffer = std::make_unique<PoolBuffer>(task.taskHeap, ReadBlockSize);
   } catch (const std::bad_alloc&) {
-    return SetFailed(task);
+    return fail({platform::StatusCode::SystemError, "out of memory for the read buffer"});
   }
 
   std::int64_t position = start;
   for (;;) {
-    long count = reply->Read(buffer->Data(), ReadBlockSize);
-    // A transfer cut off, or a reply that ends before its range does, leaves part
-    // of the file unwritten: the download has failed.
-    if (count < 0 || (count == 0 && position < end)) return SetFailed(task);
+    std::size_t count = 0;
+    if (platform::Status read = reply->Read(buffer->Data(), ReadBlockSize, &count); !read.IsOk()) return fail(read);
+    // A reply that ends before its range does leaves part of the file unwritten: the
+    // download has failed.
+    if (count == 0 && position < end) {
+      return fail({platform::StatusCode::CutShort, "the reply ended after " + std::to_string(position - start) +
+                                                       " of " + std::to_string(end - start) + " bytes"});
+    }
     if (count == 0) return;
     // A reply longer than its range (a server that ignores the range) would write
     // over the ranges of other workers: only what belongs to this range is written,
     // and the download has failed.
-    const bool overrun = position + count > end;
-    if (overrun) count = static_cast<long>(end - position);
-    if (count == 0) return SetFailed(task);
+    const bool overrun = position + static_cast<std::int64_t>(count) > end;
+    if (overrun) count = static_cast<std::size_t>(end - position);
+    const platform::Status tooLong(platform::StatusCode::BadReply, "the reply runs past the range's end");
+    if (count == 0) return fail(tooLong);
 
     const std::int64_t viewStart = position / ViewAlignment * ViewAlignment;
     const std::size_t offset = static_cast<std::size_t>(position - viewStart);
-    std::unique_ptr<platform::MappedView> view =
-        task.mappingHandle->MapView(viewStart, offset + static_cast<std::size_t>(count));
-    if (!view) return SetFailed(task);
-    std::memcpy(view->Data() + offset, buffer->Data(), static_cast<std::size_t>(count));
+    std::unique_ptr<platform::MappedView> view;
+    if (platform::Status mapped = task.mappingHandle->MapView(viewStart, offset + count, &view); !mapped.IsOk()) {
+      return fail(mapped);
+    }
+    std::memcpy(view->Data() + offset, buffer->Data(), count);
     view.reset();
-    position += count;
+    position += static_cast<std::int64_t>(count);
 
     const TaskState counted = CountBlock(task, count);
-    if (overrun) return SetFailed(task);
+    if (overrun) return fail(tooLong);
     const TaskState state = WaitWhilePaused(task, counted);
     if (state == TaskState::Failed || state == TaskState::Stopped) return;
   }

@@ -9,6 +9,7 @@
 #include "download/download_task.h"
 #include "download/file_names.h"
 #include "download/range_reply.h"
+#include "platform/http_rules.h"
 
 namespace signmaker {
 namespace {
@@ -22,30 +23,67 @@ struct Prepared {
   TaskHandle failure = SetUpFailed;
 };
 
-// The length the server gives `url`: 0 when it gives none; nullopt when no reply
-// came or the reply is no success (an error page's length is not the package's).
-std::optional<std::int64_t> ProbeSize(const Text& url, platform::HttpClient& http) {
-  const std::unique_ptr<platform::HttpStream> reply = http.Open(url, Text(DownloadHeaders), Text(), true);
-  if (!reply || !IsSuccessStatus(reply->Status())) return std::nullopt;
-  return reply->ContentLength().value_or(0);
+// The package's length as the size probe's reply gives it; 0 when it gives none.
+// Fails when no reply came, the reply is no success (an error page's length is not the
+// package's) or its length cannot be read.
+platform::Status ProbeSize(const Text& url, platform::HttpClient& http, std::int64_t* size) {
+  *size = 0;
+  std::unique_ptr<platform::HttpStream> reply;
+  if (platform::Status opened = http.Open(url, Text(DownloadHeaders), Text(), true, &reply); !opened.IsOk()) {
+    return opened;
+  }
+  if (!IsSuccessStatus(reply->ReplyStatus())) {
+    return {platform::StatusCode::HttpStatus, "status " + std::to_string(reply->ReplyStatus())};
+  }
+  const std::optional<Text> length = reply->ContentLength();
+  if (!length) return {};
+  const std::optional<std::int64_t> value = platform::http::ContentLengthValue(*length);
+  if (!value) return {platform::StatusCode::BadReply, "Content-Length \"" + length->substr(0, 40) + "\" is no length"};
+  *size = *value;
+  return {};
 }
 
 Prepared PrepareTask(const Text& url, const Text& targetPath, std::int32_t threadCount,
                      ProgressCallback callback, const TaskEnvironment& environment) {
-  if (url.empty() || targetPath.empty() || threadCount < 1) return {};
+  platform::Runtime& log = environment.runtime;
+  const Text attempt = "download " + url;
+  if (url.empty() || targetPath.empty() || threadCount < 1) {
+    log.LogFailure(attempt, {platform::StatusCode::InvalidArgument, "no URL, target or thread"});
+    return {};
+  }
   const Text path = CompleteTargetPath(targetPath, url, environment.http, environment.runtime);
 
-  const std::optional<std::int64_t> probed = ProbeSize(url, environment.http);
-  // Sizes, offsets and counters are 32-bit: larger (or negative) lengths are refused
-  // before any file is made.
-  if (!probed || *probed < 0 || *probed > std::numeric_limits<std::int32_t>::max()) return {};
-  const auto total = static_cast<std::int32_t>(*probed);
+  std::int64_t probed = 0;
+  if (platform::Status probe = ProbeSize(url, environment.http, &probed); !probe.IsOk()) {
+    log.LogFailure(attempt + ": size probe", probe);
+    return {};
+  }
+  // Sizes, offsets and counters are 32-bit: larger lengths are refused before any file
+  // is made. Without a length there is nothing to fetch in ranges, and an empty file
+  // is no package: no file is made either.
+  if (probed > std::numeric_limits<std::int32_t>::max()) {
+    log.LogFailure(attempt, {platform::StatusCode::TooLarge, "a length of " + std::to_string(probed) +
+                                                                 " bytes is past 2 GiB"});
+    return {};
+  }
+  if (probed == 0) {
+    log.LogFailure(attempt, {platform::StatusCode::BadReply, "the server gives no length"});
+    return {nullptr, NoLength};
+  }
+  const auto total = static_cast<std::int32_t>(probed);
 
-  std::unique_ptr<platform::OutputFile> file = environment.kernel.CreateOutputFile(path);
-  if (!file) return {};
-  std::unique_ptr<platform::FileMapping> mapping = file->Map(total);
-  if (!mapping) return {};
-  if (total == 0) return {nullptr, NoLength};
+  const Text partialPath = path + Text(PartialSuffix);
+  std::unique_ptr<platform::OutputFile> file;
+  if (platform::Status created = environment.kernel.CreateOutputFile(partialPath, &file); !created.IsOk()) {
+    log.LogFailure("create " + partialPath, created);
+    return {};
+  }
+  std::unique_ptr<platform::FileMapping> mapping;
+  if (platform::Status mapped = file->Map(total, &mapping); !mapped.IsOk()) {
+    log.LogFailure("allocate and map " + std::to_string(total) + " bytes of " + partialPath, mapped);
+    DiscardPartialFile(*file, partialPath, log);
+    return {};
+  }
 
   const std::int32_t rangeCount = RangeCountOf(total, RangeSize);
   const std::int32_t threadLimit = std::min(threadCount, rangeCount);
@@ -56,7 +94,11 @@ Prepared PrepareTask(const Text& url, const Text& targetPath, std::int32_t threa
     task = std::pmr::polymorphic_allocator<>(heap.get()).new_object<DownloadTask>(heap.get());
     heap.release();  // owned by the record from here on: ReleaseTask frees it
     task->urlCopy.assign(url);
+    task->targetPath.assign(path);
   } catch (const std::bad_alloc&) {
+    log.LogFailure(attempt, {platform::StatusCode::SystemError, "out of memory for the task"});
+    mapping.reset();
+    DiscardPartialFile(*file, partialPath, log);
     if (task != nullptr) ReleaseTask(task);
     return {};
   }
@@ -69,6 +111,7 @@ Prepared PrepareTask(const Text& url, const Text& targetPath, std::int32_t threa
   task->totalSize = total;
   task->registry = environment.registry;
   task->http = &environment.http;
+  task->runtime = &environment.runtime;
   return {task, SetUpFailed};
 }
 
@@ -90,11 +133,16 @@ TaskHandle CreateDownloadTask(const Text& url, const Text& targetPath, std::int3
     try {
       std::thread(CoordinatorThread, task).detach();
       return true;
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& error) {
+      LogTaskFailure(*task, "start the coordinator thread", {platform::StatusCode::SystemError, error.what()});
       return false;
     }
   });
-  if (handle == SetUpFailed) ReleaseTask(task);
+  if (handle == SetUpFailed) {
+    task->mappingHandle.reset();
+    DiscardPartialFile(*task->fileHandle, Text(task->targetPath) + Text(PartialSuffix), *task->runtime);
+    ReleaseTask(task);
+  }
   return handle;
 }
 

@@ -11,13 +11,16 @@ bool StaysPlain(std::uint8_t byte) {
 }  // namespace
 
 Text EncodeLine(std::string_view line, bool plainAlphanumerics,
-                const platform::CodeConversion& conversion) {
-  const auto utf8 = conversion.Convert(BytesFromText(line), "GB2312", "UTF-8");
-  if (!utf8) return Text();
+                const platform::CodeConversion& conversion, platform::Status* status) {
+  Bytes utf8;
+  platform::Status converted = conversion.Convert(BytesFromText(line), "GB2312", "UTF-8", &utf8);
+  const bool ok = converted.IsOk();
+  if (status != nullptr) *status = std::move(converted);
+  if (!ok) return Text();
   constexpr std::string_view HexDigits = "0123456789ABCDEF";
   Text encoded;
-  encoded.reserve(utf8->size() * 3);
-  for (const std::uint8_t byte : *utf8) {
+  encoded.reserve(utf8.size() * 3);
+  for (const std::uint8_t byte : utf8) {
     if (plainAlphanumerics && StaysPlain(byte)) {
       encoded += static_cast<char>(byte);
     } else {

@@ -12,8 +12,8 @@ namespace signmaker {
 // then written "%XX" with upper-case hexadecimal digits. With `plainAlphanumerics`
 // the bytes of "-", ".", "0" to "9" and "A" to "Z" stay as they are (small letters are
 // still escaped). Empty when the line holds a character that GB2312 lacks, or a
-// broken one. No state, no side effects.
+// broken one; `status`, when given, then says why. No state, no side effects.
 Text EncodeLine(std::string_view line, bool plainAlphanumerics,
-                const platform::CodeConversion& conversion);
+                const platform::CodeConversion& conversion, platform::Status* status = nullptr);
 
 }  // namespace signmaker

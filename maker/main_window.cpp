@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "maker/failure_texts.h"
 #include "maker/make_sign.h"
 #include "resources/main_window_def.h"
 
@@ -37,17 +38,31 @@ void MainWindow::AnnounceStyle() {
 void MainWindow::ClearLine(std::string_view box) { window_->SetText(box, {}); }
 
 void MainWindow::SaveSign() {
+  const Bytes picture = window_->Picture(names::Picture);
+  if (picture.empty()) {
+    toolkit_.ShowMessageBox(Text(NothingToSaveMessage), Text(InformationCaption));
+    return;
+  }
   const int row = window_->Selection(names::StyleList);
+  Text folder;
   // Without a desktop folder the name alone puts the file into the current directory.
-  const Text path = runtime_.DesktopFolder() + window_->Cell(names::StyleList, row, 0) + ".jpg";
-  runtime_.WriteFile(path, window_->Picture(names::Picture));
+  if (platform::Status found = runtime_.DesktopFolder(&folder); !found.IsOk()) {
+    runtime_.LogFailure("save: find the desktop folder", found);
+  }
+  const Text path = folder + window_->Cell(names::StyleList, row, 0) + ".jpg";
+  if (platform::Status written = runtime_.WriteFile(path, picture); !written.IsOk()) {
+    runtime_.LogFailure("save " + path, written);
+    window_->SetText(names::Status, Text(SaveFailedStatus));
+    toolkit_.ShowMessageBox("无法保存到 " + path + "：" + FailurePhrase(written), Text(InformationCaption));
+    return;
+  }
   window_->SetText(names::Status, Text(SavedStatus));
 }
 
 void MainWindow::MakeSign() {
   MakeResult result =
       signmaker::MakeSign(window_->GetText(names::FirstLine), window_->IsChecked(names::Option),
-                          window_->Selection(names::StyleList), http_, conversion_);
+                          window_->Selection(names::StyleList), http_, conversion_, runtime_);
   switch (result.kind) {
     case MakeResult::Kind::NoRequest:
       return;
@@ -55,10 +70,26 @@ void MainWindow::MakeSign() {
       toolkit_.ShowMessageBox(Text(EmptyLineMessage), Text(InformationCaption));
       return;
     case MakeResult::Kind::Made:
-      window_->SetPicture(names::Picture, std::move(result.picture));
+      if (platform::Status shown = window_->SetPicture(names::Picture, std::move(result.picture)); !shown.IsOk()) {
+        runtime_.LogFailure("make: show the picture from " + result.pictureUrl + " (status " +
+                                std::to_string(result.pictureStatus) + ")",
+                            shown);
+        // Bytes that are no picture are not kept, so that no save writes them as one.
+        Fail("下载的内容不是图片" + ReplyStatusNote(result.pictureStatus));
+        return;
+      }
       window_->SetText(names::Status, result.status);
       return;
+    case MakeResult::Kind::Failed:
+      Fail(result.reason);
+      return;
   }
+}
+
+void MainWindow::Fail(const Text& reason) {
+  [[maybe_unused]] const platform::Status emptied = window_->SetPicture(names::Picture, {});
+  window_->SetText(names::Status, Text(MakeFailedStatus));
+  toolkit_.ShowMessageBox(reason, Text(InformationCaption));
 }
 
 }  // namespace signmaker

@@ -12,8 +12,12 @@
 
 namespace signmaker {
 
-// Shown in the status box after every save, whatever its outcome.
+// Shown in the status box after a save that wrote its file.
 inline constexpr std::string_view SavedStatus = "保存完成！请查看桌面";
+// Shown in the status box after a save that could not write its file.
+inline constexpr std::string_view SaveFailedStatus = "保存失败";
+// Told, with the caption "信息：", when there is no picture to save yet.
+inline constexpr std::string_view NothingToSaveMessage = "还没有可以保存的图片，请先制作";
 // The status box announces the chosen style as this followed by its caption.
 inline constexpr std::string_view AnnouncePrefix = "正在制作";
 
@@ -35,12 +39,18 @@ class MainWindow {
   void AnnounceStyle();
   // Empties the edit box `box`.
   void ClearLine(std::string_view box);
-  // Writes the picture's bytes to the desktop under the selected row's caption + ".jpg".
+  // Writes the picture's bytes to the desktop under the selected row's caption + ".jpg";
+  // tells the user when there is no picture yet or the file cannot be written.
   void SaveSign();
-  // Makes a sign photo of the first line in the selected style.
+  // Makes a sign photo of the first line in the selected style; tells the user why
+  // when it brings no picture.
   void MakeSign();
 
  private:
+  // A make that brought no picture: the picture area empties, the status box and a
+  // message box say so.
+  void Fail(const Text& reason);
+
   platform::WindowToolkit& toolkit_;
   platform::Runtime& runtime_;
   platform::HttpClient& http_;

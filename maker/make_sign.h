@@ -8,6 +8,7 @@
 #include "maker/style_catalogue.h"
 #include "platform/code_conversion.h"
 #include "platform/http.h"
+#include "platform/runtime.h"
 #include "platform/types.h"
 
 namespace signmaker {
@@ -19,28 +20,37 @@ inline const Text ServiceRoot = "http://" + std::string(ServiceHost) + "/";
 // Shown, with the caption "信息：", when the first line is empty.
 inline constexpr std::string_view EmptyLineMessage = "请输入正确内容";
 inline constexpr std::string_view InformationCaption = "信息：";
-// The status after every make that reached its post, whatever came back.
+// The status after a make that brought a picture.
 inline constexpr std::string_view MadeStatus = "制作完成";
+// The status after a make that brought none.
+inline constexpr std::string_view MakeFailedStatus = "制作失败";
 
 struct MakeResult {
   enum class Kind {
     NoRequest,  // no style selected: nothing happens
     EmptyLine,  // the first line is empty: the user is told, nothing is sent
-    Made,       // one post and one download took place
+    Made,       // the post named a picture and its download brought bytes
+    Failed,     // the post brought no reply or none that names a picture, or the download failed
   };
   Kind kind = Kind::NoRequest;
-  Bytes picture;  // Made: the downloaded bytes, empty when the download failed
-  Text status;    // Made: MadeStatus
+  Bytes picture;      // Made: the downloaded bytes
+  int pictureStatus = 0;  // Made: the status code of the picture's reply
+  Text pictureUrl;    // Made: where the picture came from
+  Text status;        // Made: MadeStatus; Failed: MakeFailedStatus
+  Text reason;        // Failed: why, one short line of Chinese for the user
 };
 
 // Makes a sign photo of `line` (GBK, as the first line holds it) in the style of row
 // `styleIndex` (-1: none selected). With `plainAlphanumerics` dashes, dots, digits and
 // capital letters stay plain in the form value. The post goes to the style's endpoint;
 // the picture is fetched from `serviceRoot` followed by the path that the reply names.
-// Failures of the post or the download are not examined: the make goes on with the
-// empty result. Blocks for the post and the download.
-MakeResult MakeSign(std::string_view line, bool plainAlphanumerics, int styleIndex,
-                    platform::HttpClient& http, const platform::CodeConversion& conversion,
+// A post that brings no reply, a reply that names no picture and a download that brings
+// none end the make as Failed, with nothing downloaded after the failure; each failure
+// (and a line that the form encoding cannot take, which is posted empty) is written to
+// the diagnostic log of `log`. Whether the downloaded bytes are a picture is the
+// picture area's to say. Blocks for the post and the download.
+MakeResult MakeSign(std::string_view line, bool plainAlphanumerics, int styleIndex, platform::HttpClient& http,
+                    const platform::CodeConversion& conversion, platform::Runtime& log,
                     std::string_view serviceRoot = ServiceRoot);
 
 }  // namespace signmaker

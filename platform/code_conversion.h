@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/status.h"
 #include "platform/types.h"
 
 namespace signmaker::platform {
@@ -17,12 +18,11 @@ class CodeConversion {
   virtual ~CodeConversion() = default;
 
   // Converts `bytes` from the encoding named `from` to the one named `to` ("GB2312",
-  // "GBK" and "UTF-8" on every backend). Returns
-  // nullopt when the input holds a sequence that is not valid in `from` (a cut-off
-  // character at the end included), when a character cannot be written in `to`, or
-  // when either name is unknown. Empty input gives empty bytes.
-  virtual std::optional<Bytes> Convert(const Bytes& bytes, std::string_view from,
-                                       std::string_view to) const = 0;
+  // "GBK" and "UTF-8" on every backend) into `*output`. Fails (NotConvertible, with
+  // `*output` empty) when the input holds a sequence that is not valid in `from` (a
+  // cut-off character at the end included), when a character cannot be written in
+  // `to`, or when either name is unknown. Empty input gives empty bytes.
+  virtual Status Convert(const Bytes& bytes, std::string_view from, std::string_view to, Bytes* output) const = 0;
 
   // GBK text as UTF-8. A byte sequence that is no GBK character becomes "?".
   virtual std::string GbkToUtf8(std::string_view gbk) const = 0;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/status.h"
 #include "platform/types.h"
 
 namespace signmaker::platform {
@@ -62,7 +63,8 @@ struct HttpRequest {
 };
 
 struct HttpReply {
-  Bytes body;                     // the body bytes received, also those before a failure
+  int status = 0;                 // the final reply's status code; 0 when no reply came
+  Bytes body;                     // the body bytes received
   std::optional<Text> rawHeaders; // the final reply's status line and header lines, each ended by
                                   // "\r\n", then an empty line; nullopt when no reply came
 };
@@ -73,16 +75,19 @@ class HttpStream {
  public:
   virtual ~HttpStream() = default;
 
-  // Reads up to `capacity` body bytes into `buffer`, blocking until some arrive.
-  // Returns the count, 0 at the end of the body, -1 when the transfer failed.
-  // One thread at a time.
-  virtual long Read(std::uint8_t* buffer, std::size_t capacity) = 0;
+  // Reads up to `capacity` body bytes into `buffer`, blocking until some arrive, and
+  // sets `*count` to their number: 0 at the end of the body. On failure `*count` is 0
+  // and the status says why: CutShort (the body ended before its announced length),
+  // TimedOut (it stalled), CannotConnect (the connection broke). After a failure every
+  // further Read fails the same way. One thread at a time.
+  virtual Status Read(std::uint8_t* buffer, std::size_t capacity, std::size_t* count) = 0;
 
   // The final reply's status code (200, 206, 404, ...); 0 when its status line holds none.
-  virtual int Status() const = 0;
+  virtual int ReplyStatus() const = 0;
 
-  // The reply's Content-Length; nullopt when it has none or it is not a number.
-  virtual std::optional<std::int64_t> ContentLength() const = 0;
+  // The value of the reply's Content-Length line, trimmed; nullopt when it has none.
+  // (http::ContentLengthValue reads it.)
+  virtual std::optional<Text> ContentLength() const = 0;
 
   // The value of the reply's Content-Range line, trimmed; nullopt when it has none.
   virtual std::optional<Text> ContentRange() const = 0;
@@ -95,25 +100,28 @@ class HttpClient {
  public:
   virtual ~HttpClient() = default;
 
-  // Sends `request` and reads the whole reply. Never fails as such: a request that
-  // could not be sent gives empty body bytes and no raw headers. A reply whose body
-  // passes ReplyBodyLimit or whose header block passes ReplyHeaderLimit, and a
-  // request that passes its time limit, count as failed: no body, no raw headers.
-  virtual HttpReply Send(const HttpRequest& request) = 0;
+  // Sends `request` and reads the whole reply into `*reply`, whatever its status code.
+  // On failure `*reply` is empty (status 0, no body, no raw headers) and the status
+  // says why: InvalidArgument (a host that cannot be named in a URL), CannotConnect,
+  // TimedOut (the request passed its time limit), TooLarge (the body passed
+  // ReplyBodyLimit or the header block ReplyHeaderLimit), RedirectRefused (a redirect
+  // to a scheme other than http and https was to be followed), CutShort (the reply
+  // ended before its announced length), BadReply (no HTTP reply came).
+  virtual Status Send(const HttpRequest& request, HttpReply* reply) = 0;
 
-  // Plain GET of `url` (no cookies or form of the caller's), redirects followed.
-  // Returns the body whatever the status; empty bytes when the fetch fails, its body
-  // passes ReplyBodyLimit or it passes its time limit.
-  virtual Bytes Get(const Text& url) = 0;
+  // Plain GET of `url` (no cookies or form of the caller's), redirects followed. Fills
+  // `*reply` (raw headers included) whatever the status code; on failure it is empty
+  // and the status says why, as for Send (InvalidArgument: no http or https URL).
+  virtual Status Get(const Text& url, HttpReply* reply) = 0;
 
   // GET of `url` with `headers` ("\r\n"-separated lines, no trailing break) and the
   // User-Agent `agent` (unless the headers carry one), then a "Pragma: no-cache" line;
   // no cache, no cookie store.
-  // Returns once the reply's headers have arrived; nullptr when no reply came
-  // (connection refused, host not found, a header block past ReplyHeaderLimit,
-  // the time limit). Any status is returned; the caller examines it.
-  virtual std::unique_ptr<HttpStream> Open(const Text& url, const Text& headers, const Text& agent,
-                                           bool followRedirects) = 0;
+  // Returns once the reply's headers have arrived, with `*stream` set; any status is
+  // returned, the caller examines it. On failure `*stream` is null and the status says
+  // why, as for Send (TooLarge: the header block passed ReplyHeaderLimit).
+  virtual Status Open(const Text& url, const Text& headers, const Text& agent, bool followRedirects,
+                      std::unique_ptr<HttpStream>* stream) = 0;
 
   // Replaces the time limits of the requests started from now on.
   virtual void SetTimeLimits(const HttpTimeLimits& limits) = 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/status.h"
 #include "platform/types.h"
 
 namespace signmaker::platform {
@@ -29,34 +30,51 @@ class MappedView {
 class FileMapping {
  public:
   virtual ~FileMapping() = default;
-  // A view of `length` bytes from `offset`, a multiple of ViewGranularity. nullptr
-  // when it cannot be mapped: a bad offset, a length of 0, or a view that would
-  // reach past the end of the mapping.
-  virtual std::unique_ptr<MappedView> MapView(std::int64_t offset, std::size_t length) = 0;
+  // Sets `*view` to a view of `length` bytes from `offset`, a multiple of
+  // ViewGranularity. On failure `*view` is null: InvalidArgument for a bad offset, a
+  // length of 0 or a view that would reach past the end of the mapping; SystemError
+  // when the system refuses the view.
+  virtual Status MapView(std::int64_t offset, std::size_t length, std::unique_ptr<MappedView>* view) = 0;
 };
 
-// A file open for reading and writing. Destroying it closes it.
+// A file open for reading and writing, under the name it was created with. Destroying
+// it closes it and leaves the file where it is.
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
+
   // Gives the file exactly `size` bytes, zero-filled and allocated on the disk, and
-  // maps it read-write, so that writing into a view never fails for want of room.
-  // A size of 0 gives a mapping in which no view can be mapped. nullptr when the
-  // file cannot be sized (a negative size included), the disk has no room for it
-  // (the file is then left empty) or it cannot be mapped. One thread at a time.
-  virtual std::unique_ptr<FileMapping> Map(std::int64_t size) = 0;
+  // sets `*mapping` to its read-write mapping, so that writing into a view never fails
+  // for want of room. A size of 0 gives a mapping in which no view can be mapped. On
+  // failure `*mapping` is null: InvalidArgument (a negative size), NoSpace (the disk
+  // has no room for it; the file is then left empty), SystemError. One thread at a time.
+  virtual Status Map(std::int64_t size, std::unique_ptr<FileMapping>* mapping) = 0;
+
+  // Gives the file the name `path` (GBK) in its folder, replacing what has that name: a
+  // file, or a link, which is replaced and never followed. Call it once every mapping
+  // and view of the file is gone. Fails with NotRegularFile when another program has
+  // put something else under the file's name meanwhile (where the system lets it:
+  // Linux), which is then neither moved nor changed; with SystemError when the system
+  // refuses. One thread at a time.
+  virtual Status Publish(const Text& path) = 0;
+
+  // Removes the file from its folder (when it closes, on Windows), unless another
+  // program has put something else under its name, which is left alone. Call it once
+  // every mapping and view is gone.
+  virtual Status Discard() = 0;
 };
 
 class Kernel {
  public:
   virtual ~Kernel() = default;
 
-  // Creates the file at `path` (GBK) anew for reading and writing: an existing file
-  // there is emptied. Folders are not created. A symbolic link (or any other thing
-  // that is not a regular file) at `path` is never followed, emptied or replaced:
-  // the call fails, so that nothing outside the target folder is written and the
-  // link stays as its owner made it. nullptr on failure. Any thread.
-  virtual std::unique_ptr<OutputFile> CreateOutputFile(const Text& path) = 0;
+  // Creates the file at `path` (GBK) anew for reading and writing and sets `*file`:
+  // an existing file there is emptied. Folders are not created. A symbolic link (or any
+  // other thing that is not a regular file) at `path` is never followed, emptied or
+  // replaced: the call fails (NotRegularFile), so that nothing outside the target
+  // folder is written and the link stays as its owner made it. Other failures:
+  // InvalidArgument (an empty path), SystemError. On failure `*file` is null. Any thread.
+  virtual Status CreateOutputFile(const Text& path, std::unique_ptr<OutputFile>* file) = 0;
 
   // The operating system's files and mappings.
   static Kernel& Default();

@@ -1,6 +1,10 @@
 #pragma once
 // How large a picture the picture areas decode, the same for every format and both
-// window toolkits.
+// window toolkits, and what they say of bytes they do not show.
+
+#include <string_view>
+
+#include "platform/status.h"
 
 namespace signmaker::platform {
 
@@ -8,5 +12,15 @@ namespace signmaker::platform {
 // are refused before any pixel memory is taken.
 inline constexpr unsigned MaxPictureSide = 16384;
 inline constexpr unsigned long long MaxPicturePixels = 32ull * 1024 * 1024;
+
+// Bytes given to a picture area that show as no picture.
+inline Status NotAPicture() {
+  return {StatusCode::NotPicture, "no JPEG, PNG, BMP or GIF picture that can be shown"};
+}
+
+// A picture operation on a control that is no picture area.
+inline Status NoPictureArea(std::string_view control) {
+  return {StatusCode::InvalidArgument, "no picture area " + Text(control)};
+}
 
 }  // namespace signmaker::platform

@@ -3,7 +3,9 @@
 // the program's end. No operation throws; any thread may call them unless said.
 
 #include <cstdint>
+#include <string_view>
 
+#include "platform/status.h"
 #include "platform/types.h"
 
 namespace signmaker::platform {
@@ -19,24 +21,34 @@ class Runtime {
   // True when the computer is connected to a network beyond itself.
   virtual bool IsConnected() = 0;
 
-  // The current user's desktop folder as GBK text ending in the folder separator
-  // (platform/paths.h); empty when it cannot be determined.
-  virtual Text DesktopFolder() = 0;
+  // Sets `*folder` to the current user's desktop folder as GBK text ending in the
+  // folder separator (platform/paths.h). On failure it is empty and the status says
+  // why (SystemError).
+  virtual Status DesktopFolder(Text* folder) = 0;
 
-  // The process's current directory as GBK text, without a trailing folder separator
-  // (but for a root such as "C:\\"); empty on failure.
-  virtual Text CurrentDirectory() = 0;
+  // Sets `*folder` to the process's current directory as GBK text, without a trailing
+  // folder separator (but for a root such as "C:\\"). On failure it is empty and the
+  // status says why (SystemError).
+  virtual Status CurrentDirectory(Text* folder) = 0;
 
   // Creates the file at `path` (GBK), or replaces it whole when it exists, so that it
   // holds exactly `bytes`. Readers never see it half written; when the write fails,
   // an existing file stays as it was. A symbolic link at `path` is replaced by the
-  // file, never written through. Returns false when the file could not be written.
-  virtual bool WriteFile(const Text& path, const Bytes& bytes) = 0;
+  // file, never written through. Failures: InvalidArgument (a path that names no
+  // file), NoSpace, SystemError with the system's own text.
+  virtual Status WriteFile(const Text& path, const Bytes& bytes) = 0;
 
   // Gives the regular file at `path` the attribute bits `attributes` (all others
   // cleared). A symbolic link is never followed: its target keeps its attributes and
-  // the call fails. Returns false when the attributes could not be set.
-  virtual bool SetFileAttributeBits(const Text& path, std::uint32_t attributes) = 0;
+  // the call fails (NotRegularFile, as for any other thing that is no regular file).
+  // Other failures: SystemError.
+  virtual Status SetFileAttributeBits(const Text& path, std::uint32_t attributes) = 0;
+
+  // Writes one line to the program's diagnostic log: what was attempted (GBK, for
+  // example "save /home/a/Desktop/x.jpg") and why it failed. The log is standard error
+  // on Linux; on Windows the debugger's output, and standard error when the program
+  // has one. There is no log file. Lines of different threads never mix.
+  virtual void LogFailure(std::string_view attempted, const Status& why) = 0;
 
   // Milliseconds since the system started (wraps at 2^32).
   virtual std::uint32_t MillisecondsSinceStart() = 0;

@@ -3,9 +3,9 @@
 // give its windows their look. No operation throws.
 
 #include <cstdint>
-#include <optional>
 #include <span>
 
+#include "platform/status.h"
 #include "platform/types.h"
 
 namespace signmaker::platform {
@@ -19,11 +19,13 @@ class SkinEngine {
   // only when the file's bytes are exactly `expected`, and the bytes compared are those
   // of the very file that is loaded, so a file planted or swapped in meanwhile is never
   // run. A path that names no regular file (a pipe, a device) is refused without
-  // waiting on it. Returns the entry point's result; nullopt when the file is missing, differs
-  // from `expected`, cannot be loaded or has no SkinH_AttachEx. A loaded engine stays
-  // loaded for the rest of the run. Window thread.
-  virtual std::optional<int> Attach(const Text& libraryPath, std::span<const std::uint8_t> expected,
-                                    const Text& skinFile, const Text& password) = 0;
+  // waiting on it. Fails with NotRegularFile for such a path, SystemError when the file
+  // cannot be opened or read, Mismatch when its bytes differ from `expected`, NotLoaded
+  // when it cannot be loaded or has no SkinH_AttachEx, InvalidArgument when the entry
+  // point gives 0 (it could not apply the skin file). A loaded engine stays loaded for
+  // the rest of the run. Window thread.
+  virtual Status Attach(const Text& libraryPath, std::span<const std::uint8_t> expected, const Text& skinFile,
+                        const Text& password) = 0;
 
   // The operating system's loader.
   static SkinEngine& Default();

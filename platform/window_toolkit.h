@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
 #include "platform/types.h"
 
 namespace signmaker::platform {
@@ -84,8 +85,10 @@ class Window {
 
   // A picture area keeps exactly the bytes it was given and shows them when they are
   // a JPEG, PNG, BMP or GIF picture (scaled down to fit, proportions kept, centred),
-  // nothing otherwise. Damaged or hostile bytes never crash it.
-  virtual void SetPicture(std::string_view control, Bytes bytes) = 0;
+  // nothing otherwise. Damaged or hostile bytes never crash it. Fails (NotPicture) when
+  // bytes were given that show as no picture (no such format, damaged, or past the
+  // picture limits); they are kept all the same. Empty bytes empty the area.
+  virtual Status SetPicture(std::string_view control, Bytes bytes) = 0;
   virtual Bytes Picture(std::string_view control) const = 0;
 
   // List views. Rows and columns are 0-based; a cell outside the list reads as

@@ -1,5 +1,6 @@
 #include "update/update_window.h"
 
+#include <array>
 #include <string>
 #include <utility>
 
@@ -12,9 +13,14 @@ namespace {
 namespace names = UpdateWindowControls;
 namespace columns = UpdateListColumns;
 
-// One progress report, turned into the texts of its row on the reporting thread.
+// How the download shown in a row has ended, as its final report says.
+enum class RowEnd { None, Finished, Failed };
+
+// One report, turned into the texts of its row on the reporting thread. A failure
+// report carries no sizes: the row keeps those it showed.
 struct RowTexts {
   std::int32_t row = 0;
+  RowEnd end = RowEnd::None;
   Text done, size, progress;
 };
 
@@ -32,6 +38,8 @@ struct UpdateWindow::State {
   UpdateCounters& counters;
   std::unique_ptr<platform::Window> window;
   bool open = false;  // between the start and the end of RunModal; window thread only
+  // How the download of each row has ended; window thread only.
+  std::array<RowEnd, LastShownTask> ends{};
 };
 
 namespace {
@@ -40,20 +48,26 @@ namespace {
 void ShowRow(UpdateWindow::State& state, const RowTexts& texts) {
   state.counters.shownRow.store(texts.row);
   platform::Window& window = *state.window;
+  state.ends[static_cast<std::size_t>(texts.row)] = texts.end;
+  if (texts.end == RowEnd::Failed) {
+    window.SetCell(names::List, texts.row, columns::State, Text(FailedState));
+    return;
+  }
   window.SetCell(names::List, texts.row, columns::Done, texts.done);
   window.SetCell(names::List, texts.row, columns::Size, texts.size);
   window.SetCell(names::List, texts.row, columns::Progress, texts.progress);
-  window.SetCell(names::List, texts.row, columns::State, "升级中");
+  window.SetCell(names::List, texts.row, columns::State, Text(RunningState));
 }
 
 // The download's progress callback. Runs on download threads, possibly while the task's
 // lock is held: it only formats the texts and queues them for the window thread, in
 // report order, and never waits. A window closed or gone by then is left alone.
 ProgressCallback ShowProgress(platform::WindowToolkit& toolkit, std::weak_ptr<UpdateWindow::State> state) {
-  return [&toolkit, state = std::move(state)](std::int32_t task, std::int32_t /*event*/, std::int32_t total,
+  return [&toolkit, state = std::move(state)](std::int32_t task, std::int32_t event, std::int32_t total,
                                              std::int32_t done) {
     if (task < 1 || task > LastShownTask) return;
-    RowTexts texts{task - 1, SizeText(done), SizeText(total), std::to_string(PercentDone(done, total)) + "%"};
+    const RowEnd end = event == EventFailed ? RowEnd::Failed : event == EventFinished ? RowEnd::Finished : RowEnd::None;
+    RowTexts texts{task - 1, end, SizeText(done), SizeText(total), std::to_string(PercentDone(done, total)) + "%"};
     toolkit.PostToWindowThread([state, texts = std::move(texts)] {
       if (const auto live = state.lock(); live && live->open) ShowRow(*live, texts);
     });
@@ -63,23 +77,32 @@ ProgressCallback ShowProgress(platform::WindowToolkit& toolkit, std::weak_ptr<Up
 void StartUpdateDownload(const std::shared_ptr<UpdateWindow::State>& state) {
   platform::Window& window = *state->window;
   window.RemoveAllRows(names::List);
+  state->ends.fill(RowEnd::None);
   const Text url = window.GetText(names::Url);
   if (url.empty()) return;
   const Text name = LastUrlSegment(url);
-  state->downloader.Download(url, state->runtime.DesktopFolder() + name, PackageThreadCount,
-                             ShowProgress(state->toolkit, state), 1);
+  Text folder;
+  if (platform::Status found = state->runtime.DesktopFolder(&folder); !found.IsOk()) {
+    state->runtime.LogFailure("update: find the desktop folder", found);
+  }
+  const TaskHandle started = state->downloader.Download(url, folder + name, PackageThreadCount,
+                                                        ShowProgress(state->toolkit, state), 1);
   const std::int32_t id = ++state->counters.downloadCount;
   const int row = window.AppendRow(names::List);
   window.SetCell(names::List, row, columns::Id, std::to_string(id));
   window.SetCell(names::List, row, columns::FileName, name);
+  // A start that failed gets no report; the downloader has logged why.
+  if (started == -1 || started == 0) window.SetCell(names::List, row, columns::State, Text(FailedState));
 }
 
-// When the progress column of row `shownRow` reads "100%", marks that row done. Window thread.
+// When the progress column of row `shownRow` reads "100%" and its download has finished
+// (its package has its name), marks that row done. Window thread.
 void CheckCompletion(UpdateWindow::State& state) {
   const std::int32_t row = state.counters.shownRow.load();
   platform::Window& window = *state.window;
-  if (window.Cell(names::List, row, columns::Progress) == "100%") {
-    window.SetCell(names::List, row, columns::State, "更新完毕");
+  const bool finished = row >= 0 && row < LastShownTask && state.ends[static_cast<std::size_t>(row)] == RowEnd::Finished;
+  if (finished && window.Cell(names::List, row, columns::Progress) == "100%") {
+    window.SetCell(names::List, row, columns::State, Text(DoneState));
   }
 }
 

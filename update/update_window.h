@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "platform/runtime.h"
 #include "platform/window_toolkit.h"
@@ -21,6 +22,11 @@ struct UpdateCounters {
 
 // Reports of task numbers above this have no row and are not shown.
 inline constexpr std::int32_t LastShownTask = 3;
+// The state column of a download: running, done (its package is on the desktop under
+// its name), failed (its reason is in the diagnostic log).
+inline constexpr std::string_view RunningState = "升级中";
+inline constexpr std::string_view DoneState = "更新完毕";
+inline constexpr std::string_view FailedState = "更新失败";
 // Connections per package download.
 inline constexpr std::int32_t PackageThreadCount = 10;
 
@@ -39,8 +45,8 @@ class UpdateWindow {
   // that are dropped. Window thread.
   void RunModal();
 
-  // The timer's handler: when the progress column of row `shownRow` reads "100%", that
-  // row's state becomes "更新完毕". Window thread.
+  // The timer's handler: when the progress column of row `shownRow` reads "100%" and
+  // that row's download has finished, the row's state becomes "更新完毕". Window thread.
   void CheckCompletion();
 
   // The window, for looking at its controls.

@@ -66,7 +66,7 @@ Text BufferedReplyHeaders(const std::optional<Text>& raw) {
 Bytes WebAccess(std::string_view url, int method, std::string_view bodyText,
                 std::optional<Text>* cookies, Text* replyCookies, Text* headers, Text* location,
                 bool noRedirect, Bytes* bodyBytes, const std::optional<Text>& proxy,
-                Text* replyHeaders, platform::HttpClient& client) {
+                Text* replyHeaders, platform::HttpClient& client, platform::Status* status) {
   // Outputs that the caller left out are computed into these and thrown away.
   std::optional<Text> ownCookies;
   Text ownReplyCookies, ownHeaders, ownLocation, ownReplyHeaders;
@@ -96,7 +96,9 @@ Bytes WebAccess(std::string_view url, int method, std::string_view bodyText,
     request.body = body;
   }
 
-  platform::HttpReply reply = client.Send(request);
+  platform::HttpReply reply;
+  platform::Status sent = client.Send(request, &reply);
+  if (status != nullptr) *status = std::move(sent);
   rawHeaders = BufferedReplyHeaders(reply.rawHeaders);
 
   collected.clear();

@@ -16,9 +16,9 @@ inline constexpr std::string_view DefaultUserAgent =
     ".NET CLR 3.0.04506.648; .NET CLR 3.5.21022)";
 
 // Sends one request for `url` through `client` and returns the reply body; empty
-// when nothing came back (a failed request looks like an empty body). Blocks the
-// calling thread until the reply has been read. A pointer parameter left null is
-// still computed and then thrown away.
+// when nothing came back. A failed request gives an empty body too; `status` tells it
+// from a reply without one. Blocks the calling thread until the reply has been read. A
+// pointer parameter left null is still computed and then thrown away.
 //
 //  1 url           the full URL; without "http://" or "https://" it is plain HTTP.
 //  2 method        1: "POST"; any other value "GET". Any non-zero value sends a body.
@@ -39,6 +39,8 @@ inline constexpr std::string_view DefaultUserAgent =
 // 11 replyHeaders  out: the reply's raw header lines, each ended by "\r\n", with the
 //                  empty line at the end; 5,000 spaces when there was no reply or its
 //                  header block is 5,000 bytes or longer.
+// 13 status        out: why the request failed (platform/http.h); success when a
+//                  whole reply came, whatever its status code.
 Bytes WebAccess(std::string_view url,
                 int method = 0,
                 std::string_view bodyText = {},
@@ -50,6 +52,7 @@ Bytes WebAccess(std::string_view url,
                 Bytes* bodyBytes = nullptr,
                 const std::optional<Text>& proxy = std::nullopt,
                 Text* replyHeaders = nullptr,
-                platform::HttpClient& client = platform::HttpClient::Default());
+                platform::HttpClient& client = platform::HttpClient::Default(),
+                platform::Status* status = nullptr);
 
 }  // namespace signmaker

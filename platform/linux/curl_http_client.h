@@ -8,10 +8,10 @@ namespace signmaker::platform {
 
 class CurlHttpClient final : public HttpClient {
  public:
-  HttpReply Send(const HttpRequest& request) override;
-  Bytes Get(const Text& url) override;
-  std::unique_ptr<HttpStream> Open(const Text& url, const Text& headers, const Text& agent,
-                                   bool followRedirects) override;
+  Status Send(const HttpRequest& request, HttpReply* reply) override;
+  Status Get(const Text& url, HttpReply* reply) override;
+  Status Open(const Text& url, const Text& headers, const Text& agent, bool followRedirects,
+              std::unique_ptr<HttpStream>* stream) override;
   void SetTimeLimits(const HttpTimeLimits& limits) override;
 };
 

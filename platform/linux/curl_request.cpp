@@ -7,16 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/http_wire_text.h"
+#include "platform/http_rules.h"
 #include "platform/linux/curl_headers.h"
 #include "platform/linux/curl_http_client.h"
 #include "platform/linux/curl_session.h"
 
 namespace signmaker::platform {
 namespace {
-
-// Redirects followed at most, as a browser would.
-constexpr long RedirectLimit = 20;
 
 // The process-wide cookie store: a share handle whose cookies every request with
 // `useCookieStore` reads and adds to. It lives as long as the process.
@@ -45,9 +42,9 @@ CURLSH* CookieStore() {
 // What one transfer received.
 struct Received {
   Bytes body;
-  std::string headers;      // the latest reply's header block so far, lines ended by "\r\n"
+  std::string headers;        // the latest reply's header block so far, lines ended by "\r\n"
   bool headersEnded = false;  // the latest block ended with its empty line
-  bool tooLarge = false;      // the body or a header block passed its limit; the transfer was cut
+  Status tooLarge;            // set when the body or a header block passed its limit; the transfer was cut
 };
 
 // Returning less than it was handed makes libcurl end the transfer with an error.
@@ -55,7 +52,7 @@ std::size_t KeepBody(char* data, std::size_t size, std::size_t count, void* user
   auto& received = *static_cast<Received*>(user);
   const std::size_t length = size * count;
   if (length > ReplyBodyLimit - received.body.size()) {
-    received.tooLarge = true;
+    received.tooLarge = http::BodyTooLarge();
     return 0;
   }
   received.body.insert(received.body.end(), data, data + length);
@@ -73,7 +70,7 @@ std::size_t KeepHeader(char* data, std::size_t size, std::size_t count, void* us
     received.headersEnded = false;
   }
   if (line.size() + 2 > ReplyHeaderLimit - received.headers.size()) {
-    received.tooLarge = true;
+    received.tooLarge = http::HeadersTooLarge();
     return 0;
   }
   received.headers.append(line);
@@ -82,30 +79,9 @@ std::size_t KeepHeader(char* data, std::size_t size, std::size_t count, void* us
   return size * count;
 }
 
-// A transfer whose reply may not be kept: too large, or cut off by its time limit.
-bool Discarded(const Received& received, CURLcode result) {
-  return received.tooLarge || result == CURLE_OPERATION_TIMEDOUT;
-}
-
-// The request target as libcurl accepts it: spaces and control bytes, which it
-// refuses in a URL, are percent-encoded; everything else goes as given.
-std::string RequestTarget(std::string_view path) { return RequestTargetOf(path, false); }
-
-// A host name that cannot change the meaning of the URL built around it.
-bool IsPlainHost(std::string_view host) {
-  if (host.empty()) return false;
-  for (const char c : host) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte == 0x7F || std::string_view("/?#@\\:[]%").find(c) != std::string_view::npos) {
-      return false;
-    }
-  }
-  return true;
-}
-
 void SetCommonOptions(CURL* handle, Received& received) {
   curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, RedirectLimit);
+  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, static_cast<long>(http::RedirectLimit));
   curl_easy_setopt(handle, CURLOPT_NOPROXY, "");  // no exceptions from the environment
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &KeepBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
@@ -113,15 +89,32 @@ void SetCommonOptions(CURL* handle, Received& received) {
   curl_easy_setopt(handle, CURLOPT_HEADERDATA, &received);
 }
 
+// Runs the transfer and fills `reply` when a whole reply came; otherwise says why.
+Status Perform(CURL* handle, Received& received, HttpReply* reply) {
+  *reply = {};
+  const CURLcode result = curl_easy_perform(handle);
+  if (!received.tooLarge.IsOk()) return received.tooLarge;
+  if (result != CURLE_OK) {
+    return curl::FailureOf(handle, result, curl::TimeBound::Whole, received.headersEnded,
+                           static_cast<std::int64_t>(received.body.size()));
+  }
+  long status = 0;
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  reply->status = static_cast<int>(status);
+  reply->body = std::move(received.body);
+  if (received.headersEnded) reply->rawHeaders = std::move(received.headers);
+  return {};
+}
+
 }  // namespace
 
-HttpReply CurlHttpClient::Send(const HttpRequest& request) {
-  HttpReply reply;
-  if (!IsPlainHost(request.host)) return reply;
+Status CurlHttpClient::Send(const HttpRequest& request, HttpReply* reply) {
+  *reply = {};
+  if (!http::IsPlainHost(request.host)) return http::HostRefused(request.host);
   curl::EasyHandle easy = curl::NewEasyHandle(curl::TimeBound::Whole);
   curl::HeaderList headers = curl::RequestHeaderList(request.headers);
   curl::HeaderList proxy_headers(curl_slist_append(nullptr, "Proxy-Connection:"));
-  if (!easy || !headers || !proxy_headers) return reply;
+  if (!easy || !headers || !proxy_headers) return curl::OutOfMemory();
   CURL* const handle = easy.get();
   Received received;
   SetCommonOptions(handle, received);
@@ -129,7 +122,7 @@ HttpReply CurlHttpClient::Send(const HttpRequest& request) {
   // Port 0 (or any other impossible port) means the scheme's own.
   const int port = request.port > 0 && request.port <= 65535 ? request.port : request.secure ? 443 : 80;
   const std::string url = std::string(request.secure ? "https://" : "http://") + request.host + ":" +
-                          std::to_string(port) + RequestTarget(request.path);
+                          std::to_string(port) + http::RequestTargetOf(request.path, false);
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle, CURLOPT_PATH_AS_IS, 1L);
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
@@ -164,23 +157,20 @@ HttpReply CurlHttpClient::Send(const HttpRequest& request) {
   if (!request.secure && request.proxy && !request.proxy->empty()) {
     curl_easy_setopt(handle, CURLOPT_PROXY, request.proxy->c_str());
   }
-
-  if (Discarded(received, curl_easy_perform(handle))) return reply;
-  reply.body = std::move(received.body);
-  if (received.headersEnded) reply.rawHeaders = std::move(received.headers);
-  return reply;
+  return Perform(handle, received, reply);
 }
 
-Bytes CurlHttpClient::Get(const Text& url) {
+Status CurlHttpClient::Get(const Text& url, HttpReply* reply) {
+  *reply = {};
+  if (!http::IsHttpUrl(url)) return http::NotHttpUrl(url);
   curl::EasyHandle easy = curl::NewEasyHandle(curl::TimeBound::Whole);
-  if (!easy) return {};
+  if (!easy) return curl::OutOfMemory();
   CURL* const handle = easy.get();
   Received received;
   SetCommonOptions(handle, received);
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  if (curl_easy_perform(handle) != CURLE_OK) return {};
-  return std::move(received.body);
+  return Perform(handle, received, reply);
 }
 
 void CurlHttpClient::SetTimeLimits(const HttpTimeLimits& limits) { curl::SetTimeLimits(limits); }

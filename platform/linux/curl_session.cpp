@@ -2,37 +2,38 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <mutex>
 #include <string>
+
+#include "platform/http_rules.h"
 
 namespace signmaker::platform::curl {
 namespace {
 
-std::mutex limits_mutex;
-HttpTimeLimits limits;
+// Never destroyed: transfers of threads that outlive the program's end read them.
+struct Limits {
+  std::mutex mutex;
+  HttpTimeLimits value;
+};
+Limits& TheLimits() {
+  static Limits* const limits = new Limits;
+  return *limits;
+}
 
 void InitialiseOnce() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// The SIGNMAKER_CONNECT_TO entries, read once; the list lives as long as the process.
+// The routes of SIGNMAKER_CONNECT_TO as libcurl's --connect-to entries, made once; the
+// list lives as long as the process.
 curl_slist* ConnectToList() {
   static curl_slist* const list = [] {
     curl_slist* entries = nullptr;
-    const char* value = std::getenv("SIGNMAKER_CONNECT_TO");
-    if (value == nullptr) return entries;
-    std::string all(value);
-    std::size_t from = 0;
-    while (from <= all.size()) {
-      std::size_t comma = all.find(',', from);
-      if (comma == std::string::npos) comma = all.size();
-      const std::string entry = all.substr(from, comma - from);
-      if (!entry.empty()) {
-        if (curl_slist* grown = curl_slist_append(entries, entry.c_str())) entries = grown;
-      }
-      from = comma + 1;
+    for (const http::Route& route : http::Routes()) {
+      const std::string entry = route.host + ":" + std::to_string(route.port) + ":" + route.connectHost + ":" +
+                                std::to_string(route.connectPort);
+      if (curl_slist* grown = curl_slist_append(entries, entry.c_str())) entries = grown;
     }
     return entries;
   }();
@@ -70,13 +71,66 @@ EasyHandle NewEasyHandle(TimeBound bound) {
 }
 
 void SetTimeLimits(const HttpTimeLimits& value) {
-  std::lock_guard guard(limits_mutex);
-  limits = value;
+  Limits& limits = TheLimits();
+  std::lock_guard guard(limits.mutex);
+  limits.value = value;
 }
 
 HttpTimeLimits TimeLimits() {
-  std::lock_guard guard(limits_mutex);
-  return limits;
+  Limits& limits = TheLimits();
+  std::lock_guard guard(limits.mutex);
+  return limits.value;
 }
+
+Status FailureOf(CURL* handle, CURLcode result, TimeBound bound, bool replyArrived, std::int64_t received) {
+  const char* url = nullptr;
+  curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &url);
+  const std::string where = http::AuthorityOf(url != nullptr ? url : "");
+  const char* text = curl_easy_strerror(result);
+  switch (result) {
+    case CURLE_OPERATION_TIMEDOUT: {
+      curl_off_t connected = 0;
+      curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connected);
+      const HttpTimeLimits limits = TimeLimits();
+      if (connected == 0) return http::TimedOut(limits.connect);
+      return bound == TimeBound::Whole ? http::TimedOut(limits.whole) : http::Stalled(limits.stall);
+    }
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SEND_ERROR:
+      return http::CannotConnect(where, text);
+    case CURLE_RECV_ERROR:
+      if (!replyArrived) return http::CannotConnect(where, text);
+      [[fallthrough]];
+    case CURLE_PARTIAL_FILE: {
+      curl_off_t announced = -1;
+      curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+      return http::CutShort(received, announced >= 0 ? std::optional<std::int64_t>(announced) : std::nullopt);
+    }
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      // The request's own URL is http or https: the scheme refused is a redirect's.
+      return http::RedirectRefused();
+    case CURLE_TOO_MANY_REDIRECTS:
+      return http::TooManyRedirects();
+    case CURLE_GOT_NOTHING:
+      return http::NoReply();
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_HTTP2:
+      return http::NotHttpReply();
+    case CURLE_OUT_OF_MEMORY:
+      return OutOfMemory();
+    default:
+      return {StatusCode::BadReply, text};
+  }
+}
+
+Status OutOfMemory() { return {StatusCode::SystemError, "out of memory"}; }
 
 }  // namespace signmaker::platform::curl

@@ -4,9 +4,11 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
 #include "platform/http.h"
+#include "platform/status.h"
 
 namespace signmaker::platform::curl {
 
@@ -34,6 +36,13 @@ enum class TimeBound {
 // the time limits, no signals, no proxy from the environment, http and https only,
 // for the request and its redirects. Null when libcurl cannot make one. Any thread.
 EasyHandle NewEasyHandle(TimeBound bound);
+
+// Why the transfer on `handle` ended with `result` (not CURLE_OK): `replyArrived` when
+// a reply's header block had ended, `received` body bytes before the end. Any thread.
+Status FailureOf(CURL* handle, CURLcode result, TimeBound bound, bool replyArrived, std::int64_t received);
+
+// libcurl could not make a handle or a list.
+Status OutOfMemory();
 
 // The time limits of the transfers started from now on. Any thread.
 void SetTimeLimits(const HttpTimeLimits& limits);

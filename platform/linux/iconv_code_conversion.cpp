@@ -88,12 +88,14 @@ void AppendBytes(Output& output, const char* bytes, std::size_t count) {
 // reserved for `reserve` units so that a large text is not copied as it grows.
 // Without a skip rule any refused or cut-off sequence fails the whole conversion;
 // with one, each refused unit is replaced by `replacement` (bytes in `to`) and the
-// conversion goes on. False on failure.
+// conversion goes on.
 template <typename Output>
-bool Run(std::string_view input, std::string_view from, std::string_view to, SkipRule skip,
-         std::string_view replacement, std::size_t reserve, Output& output) {
+Status Run(std::string_view input, std::string_view from, std::string_view to, SkipRule skip,
+           std::string_view replacement, std::size_t reserve, Output& output) {
   Converter converter(from, to);
-  if (!converter.valid()) return false;
+  if (!converter.valid()) {
+    return {StatusCode::NotConvertible, "no conversion from " + Text(from) + " to " + Text(to)};
+  }
   output.reserve(reserve);
   char chunk[4096];
   char* in = const_cast<char*>(input.data());
@@ -105,7 +107,10 @@ bool Run(std::string_view input, std::string_view from, std::string_view to, Ski
     const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
     AppendBytes(output, chunk, sizeof chunk - outLeft);
     if (error == 0 || error == E2BIG) continue;
-    if (skip == nullptr) return false;
+    if (skip == nullptr) {
+      return {StatusCode::NotConvertible, "byte " + std::to_string(input.size() - inLeft) + " is no " +
+                                              Text(from) + " character that " + Text(to) + " can hold"};
+    }
     // EILSEQ: an invalid or unwritable unit; EINVAL: a unit cut off at the end.
     const std::size_t count =
         error == EINVAL ? inLeft : std::min(inLeft, skip(std::string_view(in, inLeft)));
@@ -118,7 +123,7 @@ bool Run(std::string_view input, std::string_view from, std::string_view to, Ski
   std::size_t outLeft = sizeof chunk;
   iconv(converter.get(), nullptr, nullptr, &out, &outLeft);
   AppendBytes(output, chunk, sizeof chunk - outLeft);
-  return true;
+  return {};
 }
 
 // The bytes of UTF-16 units, without a copy.
@@ -131,18 +136,18 @@ template <typename Output>
 Output Converted(std::string_view input, std::string_view from, std::string_view to, SkipRule skip,
                  std::string_view replacement, std::size_t reserve) {
   Output output;
-  if (!Run(input, from, to, skip, replacement, reserve, output)) return Output();
+  if (!Run(input, from, to, skip, replacement, reserve, output).IsOk()) return Output();
   return output;
 }
 
 class IconvCodeConversion final : public CodeConversion {
  public:
-  std::optional<Bytes> Convert(const Bytes& bytes, std::string_view from,
-                               std::string_view to) const override {
+  Status Convert(const Bytes& bytes, std::string_view from, std::string_view to, Bytes* output) const override {
     const std::string_view input(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    Bytes output;
-    if (!Run(input, from, to, nullptr, {}, bytes.size(), output)) return std::nullopt;
-    return output;
+    output->clear();
+    Status status = Run(input, from, to, nullptr, {}, bytes.size(), *output);
+    if (!status.IsOk()) output->clear();
+    return status;
   }
 
   // The room reserved is what the result needs at most (a GBK character is at most
@@ -169,8 +174,9 @@ class IconvCodeConversion final : public CodeConversion {
 }  // namespace
 
 const CodeConversion& CodeConversion::Default() {
-  static const IconvCodeConversion conversion;
-  return conversion;
+  // Never destroyed: download threads may still convert while the program ends.
+  static const CodeConversion* const conversion = new IconvCodeConversion;
+  return *conversion;
 }
 
 }  // namespace signmaker::platform

@@ -1,15 +1,18 @@
 // Files and mappings on POSIX: open + ftruncate + posix_fallocate for the file at
-// its full length, one mmap per view.
+// its full length, one mmap per view, rename and unlink for its name at the end.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <utility>
 
 #include "platform/code_conversion.h"
 #include "platform/kernel.h"
 #include "platform/linux/file_descriptor.h"
+#include "platform/linux/system_error.h"
 
 namespace signmaker::platform {
 namespace {
@@ -32,20 +35,29 @@ class PosixMapping final : public FileMapping {
  public:
   PosixMapping(FileDescriptor fd, std::int64_t size) : fd_(std::move(fd)), size_(size) {}
 
-  std::unique_ptr<MappedView> MapView(std::int64_t offset, std::size_t length) override {
-    if (offset < 0 || offset % ViewGranularity != 0 || length == 0) return nullptr;
+  Status MapView(std::int64_t offset, std::size_t length, std::unique_ptr<MappedView>* view) override {
+    view->reset();
+    if (offset < 0 || offset % ViewGranularity != 0 || length == 0) {
+      return {StatusCode::InvalidArgument, "no view at " + std::to_string(offset) + " of " + std::to_string(length) +
+                                               " bytes"};
+    }
     // Touching a page past the end of the file would end the process, so a view
     // stops at the mapping's end.
-    if (offset > size_ || static_cast<std::uint64_t>(size_ - offset) < length) return nullptr;
+    if (offset > size_ || static_cast<std::uint64_t>(size_ - offset) < length) {
+      return {StatusCode::InvalidArgument, "a view of " + std::to_string(length) + " bytes at " +
+                                               std::to_string(offset) + " passes the end of the file at " +
+                                               std::to_string(size_)};
+    }
     void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_.Get(),
                            static_cast<off_t>(offset));
-    if (address == MAP_FAILED) return nullptr;
+    if (address == MAP_FAILED) return ErrnoStatus(errno);
     // A view is written once and never read. Without this the first touch of a view
     // reads ahead into large page-cache folios, and the file system then prepares and
     // dirties every block of such a folio at the first write to each of its pages: in
     // a profile of a 64 MiB download that cost more than receiving the data.
     ::madvise(address, length, MADV_RANDOM);
-    return std::make_unique<PosixView>(address, length);
+    *view = std::make_unique<PosixView>(address, length);
+    return {};
   }
 
  private:
@@ -53,44 +65,78 @@ class PosixMapping final : public FileMapping {
   std::int64_t size_;
 };
 
+// True when `name` still names the file open as `fd` (and is no link).
+bool NamesTheFile(const std::string& name, int fd) {
+  struct stat opened {}, named {};
+  return ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 class PosixFile final : public OutputFile {
  public:
-  explicit PosixFile(FileDescriptor fd) : fd_(std::move(fd)) {}
+  PosixFile(FileDescriptor fd, std::string name) : fd_(std::move(fd)), name_(std::move(name)) {}
 
   // A sparse file would take its room only as views are written into, and a write
   // into a mapped page that finds the disk full ends the process (SIGBUS); so every
   // block is allocated here, where a full disk is an ordinary failure.
-  std::unique_ptr<FileMapping> Map(std::int64_t size) override {
-    if (size < 0) return nullptr;
-    if (::ftruncate(fd_.Get(), static_cast<off_t>(size)) != 0) return nullptr;
-    if (size > 0 && ::posix_fallocate(fd_.Get(), 0, static_cast<off_t>(size)) != 0) {
-      [[maybe_unused]] const int emptied = ::ftruncate(fd_.Get(), 0);
-      return nullptr;
+  Status Map(std::int64_t size, std::unique_ptr<FileMapping>* mapping) override {
+    mapping->reset();
+    if (size < 0) return {StatusCode::InvalidArgument, "a negative size"};
+    if (::ftruncate(fd_.Get(), static_cast<off_t>(size)) != 0) return ErrnoStatus(errno);
+    if (size > 0) {
+      if (const int error = ::posix_fallocate(fd_.Get(), 0, static_cast<off_t>(size)); error != 0) {
+        [[maybe_unused]] const int emptied = ::ftruncate(fd_.Get(), 0);
+        if (error == ENOSPC || error == EDQUOT) {
+          return {StatusCode::NoSpace, "no room on the disk for " + std::to_string(size) + " bytes"};
+        }
+        return ErrnoStatus(error);
+      }
     }
     FileDescriptor own(::fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0));
-    if (!own.Valid()) return nullptr;
-    return std::make_unique<PosixMapping>(std::move(own), size);
+    if (!own.Valid()) return ErrnoStatus(errno);
+    *mapping = std::make_unique<PosixMapping>(std::move(own), size);
+    return {};
+  }
+
+  // rename() takes the link at the new name away rather than following it. The old
+  // name is looked at first, so that a file put in ours' place is not moved instead.
+  Status Publish(const Text& path) override {
+    if (!NamesTheFile(name_, fd_.Get())) return {StatusCode::NotRegularFile, "the file was replaced meanwhile"};
+    const std::string target = CodeConversion::Default().GbkToUtf8(path);
+    if (::rename(name_.c_str(), target.c_str()) != 0) return ErrnoStatus(errno);
+    name_ = target;
+    return {};
+  }
+
+  Status Discard() override {
+    if (!NamesTheFile(name_, fd_.Get())) return {StatusCode::NotRegularFile, "the file was replaced meanwhile"};
+    if (::unlink(name_.c_str()) != 0) return ErrnoStatus(errno);
+    return {};
   }
 
  private:
   FileDescriptor fd_;
+  std::string name_;  // UTF-8, as the file system has it
 };
 
 class PosixKernel final : public Kernel {
  public:
-  std::unique_ptr<OutputFile> CreateOutputFile(const Text& path) override {
-    if (path.empty()) return nullptr;
-    const std::string name = CodeConversion::Default().GbkToUtf8(path);
+  Status CreateOutputFile(const Text& path, std::unique_ptr<OutputFile>* file) override {
+    file->reset();
+    if (path.empty()) return {StatusCode::InvalidArgument, "an empty path"};
+    std::string name = CodeConversion::Default().GbkToUtf8(path);
     // O_NOFOLLOW: a link in the file's place fails the open instead of leading the
     // write elsewhere. O_NONBLOCK: a pipe in its place does not hold the caller; it
     // is refused below, as is anything else that is no regular file. The file is
     // emptied only once it is known to be one.
     FileDescriptor fd(::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666));
-    if (!fd.Valid()) return nullptr;
+    if (!fd.Valid()) return ErrnoStatus(errno);
     struct stat status {};
-    if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
-    if (::ftruncate(fd.Get(), 0) != 0) return nullptr;
-    return std::make_unique<PosixFile>(std::move(fd));
+    if (::fstat(fd.Get(), &status) != 0) return ErrnoStatus(errno);
+    if (!S_ISREG(status.st_mode)) return {StatusCode::NotRegularFile, "not a regular file"};
+    if (::ftruncate(fd.Get(), 0) != 0) return ErrnoStatus(errno);
+    *file = std::make_unique<PosixFile>(std::move(fd), std::move(name));
+    return {};
   }
 };
 

@@ -23,8 +23,10 @@
 #include <vector>
 
 #include "platform/code_conversion.h"
+#include "platform/diagnostic_line.h"
 #include "platform/end_routines.h"
 #include "platform/linux/file_descriptor.h"
+#include "platform/linux/system_error.h"
 #include "platform/runtime.h"
 
 namespace signmaker::platform {
@@ -94,50 +96,62 @@ class PosixRuntime final : public Runtime {
 
   // The folder is created when it does not exist yet, so that a picture saved there
   // is not lost.
-  Text DesktopFolder() override {
+  Status DesktopFolder(Text* folder) override {
+    folder->clear();
     const std::string home = HomeFolder();
     std::string desktop = DesktopFromUserDirs(home);
     if (desktop.empty()) {
-      if (home.empty()) return {};
+      if (home.empty()) return {StatusCode::SystemError, "no home folder"};
       desktop = home + "/Desktop";
     }
     while (desktop.size() > 1 && desktop.back() == '/') desktop.pop_back();
     std::error_code error;
     std::filesystem::create_directories(desktop, error);
-    if (!std::filesystem::is_directory(desktop, error)) return {};
-    return CodeConversion::Default().Utf8ToGbk(desktop + "/");
+    if (!std::filesystem::is_directory(desktop, error)) {
+      const Text name = CodeConversion::Default().Utf8ToGbk(desktop);
+      if (error) return {StatusCode::SystemError, name + ": " + ErrnoStatus(error.value()).Reason()};
+      return {StatusCode::NotRegularFile, name + " is no folder"};
+    }
+    *folder = CodeConversion::Default().Utf8ToGbk(desktop + "/");
+    return {};
   }
 
-  Text CurrentDirectory() override {
+  Status CurrentDirectory(Text* folder) override {
+    folder->clear();
     std::vector<char> buffer(4096);
-    if (getcwd(buffer.data(), buffer.size()) == nullptr) return {};
-    return CodeConversion::Default().Utf8ToGbk(buffer.data());
+    if (getcwd(buffer.data(), buffer.size()) == nullptr) return ErrnoStatus(errno);
+    *folder = CodeConversion::Default().Utf8ToGbk(buffer.data());
+    return {};
   }
 
   // The bytes go to a new file beside the target that then takes the target's name,
   // so that a reader (or a process that has the old file mapped) never sees a file
   // half written, and a failed write leaves the old file as it was.
-  bool WriteFile(const Text& path, const Bytes& bytes) override {
+  Status WriteFile(const Text& path, const Bytes& bytes) override {
     const std::string name = CodeConversion::Default().GbkToUtf8(path);
     const auto slash = name.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-    if (base.empty()) return false;
+    if (base.empty() || base == "." || base == "..") return {StatusCode::InvalidArgument, "no file name"};
     std::string temporary = folder + "." + base + ".XXXXXX";
     FileDescriptor file(mkostemp(temporary.data(), O_CLOEXEC));
-    if (!file.Valid()) return false;
-    bool ok = fchmod(file.Get(), 0644) == 0;
+    if (!file.Valid()) return ErrnoStatus(errno);
+    Status status;
+    if (fchmod(file.Get(), 0644) != 0) status = ErrnoStatus(errno);
     std::size_t written = 0;
-    while (ok && written < bytes.size()) {
+    while (status.IsOk() && written < bytes.size()) {
       const ssize_t n = write(file.Get(), bytes.data() + written, bytes.size() - written);
       if (n < 0 && errno == EINTR) continue;
-      ok = n > 0;
-      if (ok) written += static_cast<std::size_t>(n);
+      if (n <= 0) {
+        status = n < 0 ? ErrnoStatus(errno) : Status(StatusCode::NoSpace, "the disk took no more bytes");
+      } else {
+        written += static_cast<std::size_t>(n);
+      }
     }
-    ok = file.Close() && ok;
-    ok = ok && rename(temporary.c_str(), name.c_str()) == 0;
-    if (!ok) unlink(temporary.c_str());
-    return ok;
+    if (!file.Close() && status.IsOk()) status = ErrnoStatus(errno);
+    if (status.IsOk() && rename(temporary.c_str(), name.c_str()) != 0) status = ErrnoStatus(errno);
+    if (!status.IsOk()) unlink(temporary.c_str());
+    return status;
   }
 
   // Linux has no such attributes: they are recorded as the extended attribute
@@ -145,14 +159,33 @@ class PosixRuntime final : public Runtime {
   // file servers and Windows compatibility layers read. The file is opened without
   // following a link and without blocking on a pipe, and only a regular file is
   // given the attribute.
-  bool SetFileAttributeBits(const Text& path, std::uint32_t attributes) override {
+  Status SetFileAttributeBits(const Text& path, std::uint32_t attributes) override {
     const std::string name = CodeConversion::Default().GbkToUtf8(path);
     const FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (!file.Valid()) return ErrnoStatus(errno);
     struct stat status {};
-    if (!file.Valid() || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    if (fstat(file.Get(), &status) != 0) return ErrnoStatus(errno);
+    if (!S_ISREG(status.st_mode)) return {StatusCode::NotRegularFile, "not a regular file"};
     char value[16];
     const int length = std::snprintf(value, sizeof value, "0x%x", attributes);
-    return fsetxattr(file.Get(), "user.DOSATTRIB", value, static_cast<std::size_t>(length), 0) == 0;
+    if (fsetxattr(file.Get(), "user.DOSATTRIB", value, static_cast<std::size_t>(length), 0) != 0) {
+      return ErrnoStatus(errno);
+    }
+    return {};
+  }
+
+  // One write per line, under a lock: lines of different threads never mix.
+  void LogFailure(std::string_view attempted, const Status& why) override {
+    const std::string line = CodeConversion::Default().GbkToUtf8(DiagnosticLine(attempted, why)) + "\n";
+    static std::mutex* const mutex = new std::mutex;
+    std::lock_guard guard(*mutex);
+    std::size_t written = 0;
+    while (written < line.size()) {
+      const ssize_t n = ::write(STDERR_FILENO, line.data() + written, line.size() - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      written += static_cast<std::size_t>(n);
+    }
   }
 
   std::uint32_t MillisecondsSinceStart() override {
@@ -178,8 +211,9 @@ class PosixRuntime final : public Runtime {
 }  // namespace
 
 Runtime& Runtime::Default() {
-  static PosixRuntime runtime;
-  return runtime;
+  // Never destroyed: download threads may still log while the program ends.
+  static Runtime* const runtime = new PosixRuntime;
+  return *runtime;
 }
 
 }  // namespace signmaker::platform

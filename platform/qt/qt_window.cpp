@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "platform/picture_limits.h"
 #include "platform/qt/picture_box.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/report_list.h"
@@ -270,10 +271,13 @@ bool QtWindow::IsChecked(std::string_view control) const {
   return box != nullptr && box->isChecked();
 }
 
-void QtWindow::SetPicture(std::string_view control, Bytes bytes) {
-  if (auto* picture = Find<PictureBox>(control, ControlKind::PictureBox)) {
-    picture->SetBytes(std::move(bytes));
-  }
+Status QtWindow::SetPicture(std::string_view control, Bytes bytes) {
+  auto* picture = Find<PictureBox>(control, ControlKind::PictureBox);
+  if (picture == nullptr) return NoPictureArea(control);
+  const bool given = !bytes.empty();
+  picture->SetBytes(std::move(bytes));
+  if (given && picture->image().isNull()) return NotAPicture();
+  return {};
 }
 
 Bytes QtWindow::Picture(std::string_view control) const {

@@ -37,7 +37,7 @@ class QtWindow final : public Window {
   Text GetText(std::string_view control) const override;
   void SetText(std::string_view control, const Text& text) override;
   bool IsChecked(std::string_view control) const override;
-  void SetPicture(std::string_view control, Bytes bytes) override;
+  Status SetPicture(std::string_view control, Bytes bytes) override;
   Bytes Picture(std::string_view control) const override;
   void RemoveAllRows(std::string_view list) override;
   int AppendRow(std::string_view list) override;

@@ -238,24 +238,29 @@ std::string WideToGbk(std::wstring_view wide) {
 
 class Win32CodeConversion final : public CodeConversion {
  public:
-  std::optional<Bytes> Convert(const Bytes& bytes, std::string_view from, std::string_view to) const override {
+  Status Convert(const Bytes& bytes, std::string_view from, std::string_view to, Bytes* output) const override {
+    output->clear();
     const auto source = CodePageOf(from);
     const auto target = CodePageOf(to);
-    if (!source || !target) return std::nullopt;
+    if (!source || !target) {
+      return {StatusCode::NotConvertible, "no conversion from " + Text(from) + " to " + Text(to)};
+    }
     const std::string_view input(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const Status invalid(StatusCode::NotConvertible, "the text is no " + Text(from) + " text");
     // The system takes 0x80 and 0xFF for characters of code page 936; GBK has none there.
     if (*source == CodePageGbk) {
       for (std::size_t at = 0; at < input.size();) {
         const std::size_t unit = GbkUnit(input.substr(at));
-        if (unit == 0) return std::nullopt;
+        if (unit == 0) return invalid;
         at += unit;
       }
     }
     const auto wide = ToWideStrict(input, *source);
-    if (!wide) return std::nullopt;
-    const auto output = FromWideStrict(*wide, *target);
-    if (!output) return std::nullopt;
-    return BytesFromText(*output);
+    if (!wide) return invalid;
+    const auto converted = FromWideStrict(*wide, *target);
+    if (!converted) return {StatusCode::NotConvertible, "the text has a character that " + Text(to) + " lacks"};
+    *output = BytesFromText(*converted);
+    return {};
   }
 
   std::string GbkToUtf8(std::string_view gbk) const override {
@@ -277,8 +282,9 @@ class Win32CodeConversion final : public CodeConversion {
 }  // namespace
 
 const CodeConversion& CodeConversion::Default() {
-  static const Win32CodeConversion conversion;
-  return conversion;
+  // Never destroyed: download threads may still convert while the program ends.
+  static const CodeConversion* const conversion = new Win32CodeConversion;
+  return *conversion;
 }
 
 }  // namespace signmaker::platform

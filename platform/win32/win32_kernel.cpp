@@ -1,12 +1,17 @@
 // Files and mappings on Windows: CreateFileW for the file, its full length allocated
 // and set with SetFileInformationByHandle and SetEndOfFile, CreateFileMappingW for
-// the whole file and one MapViewOfFile per view at the 65,536-byte granularity.
+// the whole file and one MapViewOfFile per view at the 65,536-byte granularity; the
+// file renamed or removed through its own handle at the end.
 
 #include <windows.h>
 
+#include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/kernel.h"
+#include "platform/win32/system_error.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_handle.h"
 
@@ -34,13 +39,22 @@ class Win32Mapping final : public FileMapping {
  public:
   Win32Mapping(OwnedHandle mapping, std::int64_t size) : mapping_(std::move(mapping)), size_(size) {}
 
-  std::unique_ptr<MappedView> MapView(std::int64_t offset, std::size_t length) override {
-    if (!mapping_.Valid() || offset < 0 || offset % ViewGranularity != 0 || length == 0) return nullptr;
-    if (offset > size_ || static_cast<std::uint64_t>(size_ - offset) < length) return nullptr;
+  Status MapView(std::int64_t offset, std::size_t length, std::unique_ptr<MappedView>* view) override {
+    view->reset();
+    if (!mapping_.Valid() || offset < 0 || offset % ViewGranularity != 0 || length == 0) {
+      return {StatusCode::InvalidArgument, "no view at " + std::to_string(offset) + " of " + std::to_string(length) +
+                                               " bytes"};
+    }
+    if (offset > size_ || static_cast<std::uint64_t>(size_ - offset) < length) {
+      return {StatusCode::InvalidArgument, "a view of " + std::to_string(length) + " bytes at " +
+                                               std::to_string(offset) + " passes the end of the file at " +
+                                               std::to_string(size_)};
+    }
     void* address = MapViewOfFile(mapping_.Get(), FILE_MAP_WRITE, static_cast<DWORD>(offset >> 32),
                                   static_cast<DWORD>(offset & 0xFFFFFFFF), length);
-    if (address == nullptr) return nullptr;
-    return std::make_unique<Win32View>(address);
+    if (address == nullptr) return win32::ErrorStatus(GetLastError());
+    *view = std::make_unique<Win32View>(address);
+    return {};
   }
 
  private:
@@ -58,11 +72,13 @@ class Win32File final : public OutputFile {
  public:
   explicit Win32File(OwnedHandle file) : file_(std::move(file)) {}
 
-  std::unique_ptr<FileMapping> Map(std::int64_t size) override {
-    if (size < 0) return nullptr;
+  Status Map(std::int64_t size, std::unique_ptr<FileMapping>* mapping) override {
+    mapping->reset();
+    if (size < 0) return {StatusCode::InvalidArgument, "a negative size"};
     if (size == 0) {
-      if (!SetLength(file_.Get(), 0)) return nullptr;
-      return std::make_unique<Win32Mapping>(OwnedHandle(), 0);
+      if (!SetLength(file_.Get(), 0)) return win32::ErrorStatus(GetLastError());
+      *mapping = std::make_unique<Win32Mapping>(OwnedHandle(), 0);
+      return {};
     }
     // The disk space is reserved first, so that a full disk fails here and not in
     // the middle of a download; then the length is set, which on NTFS allocates the
@@ -73,14 +89,46 @@ class Win32File final : public OutputFile {
     const bool reserved =
         SetFileInformationByHandle(file_.Get(), FileAllocationInfo, &allocation, sizeof allocation) != 0;
     const DWORD reserveError = reserved ? ERROR_SUCCESS : GetLastError();
-    if (reserveError == ERROR_DISK_FULL || reserveError == ERROR_HANDLE_DISK_FULL || !SetLength(file_.Get(), size)) {
+    if (reserveError == ERROR_DISK_FULL || reserveError == ERROR_HANDLE_DISK_FULL) {
       SetLength(file_.Get(), 0);
-      return nullptr;
+      return {StatusCode::NoSpace, "no room on the disk for " + std::to_string(size) + " bytes"};
     }
-    OwnedHandle mapping(CreateFileMappingW(file_.Get(), nullptr, PAGE_READWRITE, static_cast<DWORD>(size >> 32),
-                                           static_cast<DWORD>(size & 0xFFFFFFFF), nullptr));
-    if (!mapping.Valid()) return nullptr;
-    return std::make_unique<Win32Mapping>(std::move(mapping), size);
+    if (!SetLength(file_.Get(), size)) {
+      const Status failed = win32::ErrorStatus(GetLastError());
+      SetLength(file_.Get(), 0);
+      return failed;
+    }
+    OwnedHandle made(CreateFileMappingW(file_.Get(), nullptr, PAGE_READWRITE, static_cast<DWORD>(size >> 32),
+                                        static_cast<DWORD>(size & 0xFFFFFFFF), nullptr));
+    if (!made.Valid()) return win32::ErrorStatus(GetLastError());
+    *mapping = std::make_unique<Win32Mapping>(std::move(made), size);
+    return {};
+  }
+
+  // Renamed through the file's own handle, so the file renamed is this one whatever
+  // its name now names; a link at the new name is replaced, never followed.
+  Status Publish(const Text& path) override {
+    const std::wstring target = win32::Wide(path);
+    std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + (target.size() + 1) * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+    std::memcpy(rename->FileName, target.c_str(), (target.size() + 1) * sizeof(wchar_t));
+    if (!SetFileInformationByHandle(file_.Get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) {
+      return win32::ErrorStatus(GetLastError());
+    }
+    return {};
+  }
+
+  // Marked for deletion through its own handle; it goes when the handle closes.
+  Status Discard() override {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    if (!SetFileInformationByHandle(file_.Get(), FileDispositionInfo, &disposition, sizeof disposition)) {
+      return win32::ErrorStatus(GetLastError());
+    }
+    return {};
   }
 
  private:
@@ -90,14 +138,20 @@ class Win32File final : public OutputFile {
 class Win32Kernel final : public Kernel {
  public:
   // The file is opened as itself (FILE_FLAG_OPEN_REPARSE_POINT), so that a link is
-  // seen for what it is and refused, and only then emptied.
-  std::unique_ptr<OutputFile> CreateOutputFile(const Text& path) override {
-    if (path.empty()) return nullptr;
-    OwnedHandle file(CreateFileW(win32::Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file.Valid() || !win32::IsRegularFile(file.Get()) || !SetLength(file.Get(), 0)) return nullptr;
-    return std::make_unique<Win32File>(std::move(file));
+  // seen for what it is and refused, and only then emptied. Nobody else may rename or
+  // remove it while it is open (no delete sharing).
+  Status CreateOutputFile(const Text& path, std::unique_ptr<OutputFile>* file) override {
+    file->reset();
+    if (path.empty()) return {StatusCode::InvalidArgument, "an empty path"};
+    const std::wstring name = win32::Wide(path);
+    OwnedHandle opened(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!opened.Valid()) return win32::OpenFailure(name.c_str(), GetLastError());
+    if (!win32::IsRegularFile(opened.Get())) return {StatusCode::NotRegularFile, "not a regular file"};
+    if (!SetLength(opened.Get(), 0)) return win32::ErrorStatus(GetLastError());
+    *file = std::make_unique<Win32File>(std::move(opened));
+    return {};
   }
 };
 

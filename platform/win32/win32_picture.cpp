@@ -152,6 +152,11 @@ bool PictureAreaShowsPicture(HWND window) {
   return state != nullptr && static_cast<bool>(state->shown);
 }
 
+bool PictureAreaHoldsPicture(HWND window) {
+  const PictureState* state = IsPictureArea(window) ? StateOf(window) : nullptr;
+  return state != nullptr && state->picture.has_value();
+}
+
 RECT FitPicture(SIZE picture, const RECT& area) {
   const long areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
   long width = picture.cx, height = picture.cy;

@@ -21,6 +21,8 @@ void SetPictureAreaBytes(HWND window, Bytes bytes);
 Bytes PictureAreaBytes(HWND window);
 // True when the area shows a picture.
 bool PictureAreaShowsPicture(HWND window);
+// True when the bytes last given are a picture the area can show.
+bool PictureAreaHoldsPicture(HWND window);
 
 // Where a picture of `picture` size is drawn inside `area`: scaled down to fit when
 // larger (never up), proportions kept, centred; an odd difference leaves the extra

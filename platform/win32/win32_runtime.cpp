@@ -4,7 +4,6 @@
 
 #include <windows.h>
 #include <shlobj.h>
-#include <wininet.h>
 
 #include <atomic>
 #include <cstdio>
@@ -13,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/diagnostic_line.h"
 #include "platform/end_routines.h"
 #include "platform/runtime.h"
+#include "platform/win32/system_error.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_handle.h"
+#include "platform/win32/wininet_api.h"
 
 namespace signmaker::platform {
 namespace {
@@ -29,52 +31,58 @@ std::wstring FolderOf(const std::wstring& path) {
   return last == std::wstring::npos ? std::wstring() : path.substr(0, last + 1);
 }
 
-bool WriteAll(HANDLE file, const Bytes& bytes) {
+Status WriteAll(HANDLE file, const Bytes& bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 20));
     DWORD done = 0;
-    if (!::WriteFile(file, bytes.data() + written, chunk, &done, nullptr) || done == 0) return false;
+    if (!::WriteFile(file, bytes.data() + written, chunk, &done, nullptr)) return win32::ErrorStatus(GetLastError());
+    if (done == 0) return {StatusCode::NoSpace, "the disk took no more bytes"};
     written += done;
   }
-  return true;
+  return {};
 }
 
 class Win32Runtime final : public Runtime {
  public:
   bool IsConnected() override {
+    const win32::WinInetApi* wininet = win32::WinInet();
     DWORD flags = 0;
-    return InternetGetConnectedState(&flags, 0) != 0;
+    return wininet != nullptr && wininet->InternetGetConnectedState(&flags, 0) != 0;
   }
 
-  Text DesktopFolder() override {
+  Status DesktopFolder(Text* result) override {
+    result->clear();
     wchar_t folder[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY | CSIDL_FLAG_CREATE, nullptr,
-                                SHGFP_TYPE_CURRENT, folder))) {
-      return {};
-    }
+    const HRESULT found =
+        SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder);
+    if (FAILED(found)) return win32::ErrorStatus(static_cast<DWORD>(HRESULT_CODE(found)));
     std::wstring path(folder);
-    if (path.empty()) return {};
+    if (path.empty()) return {StatusCode::SystemError, "the system names no desktop folder"};
     if (!win32::IsSeparator(path.back())) path += L'\\';
-    return win32::Narrow(path);
+    *result = win32::Narrow(path);
+    return {};
   }
 
-  Text CurrentDirectory() override {
+  Status CurrentDirectory(Text* result) override {
+    result->clear();
     const DWORD needed = GetCurrentDirectoryW(0, nullptr);
-    if (needed == 0) return {};
+    if (needed == 0) return win32::ErrorStatus(GetLastError());
     std::wstring folder(needed, L'\0');
     const DWORD length = GetCurrentDirectoryW(needed, folder.data());
-    if (length == 0 || length >= needed) return {};
+    if (length == 0) return win32::ErrorStatus(GetLastError());
+    if (length >= needed) return {StatusCode::SystemError, "the current directory changed while it was read"};
     folder.resize(length);
-    return win32::Narrow(folder);
+    *result = win32::Narrow(folder);
+    return {};
   }
 
   // The bytes go to a new file beside the target that then takes the target's name
   // (MoveFileExW replaces a file, or a link, as a whole), so that no reader sees a
   // file half written and a failed write leaves the old file as it was.
-  bool WriteFile(const Text& path, const Bytes& bytes) override {
+  Status WriteFile(const Text& path, const Bytes& bytes) override {
     const std::wstring target = win32::Wide(path);
-    if (target.empty() || win32::IsSeparator(target.back())) return false;
+    if (target.empty() || win32::IsSeparator(target.back())) return {StatusCode::InvalidArgument, "no file name"};
     const std::wstring folder = FolderOf(target);
     std::wstring temporary;
     OwnedHandle file;
@@ -83,24 +91,29 @@ class Win32Runtime final : public Runtime {
                   std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(attempt) + L".tmp";
       file = OwnedHandle(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (!file.Valid() && GetLastError() != ERROR_FILE_EXISTS) return false;
+      if (!file.Valid() && GetLastError() != ERROR_FILE_EXISTS) return win32::ErrorStatus(GetLastError());
     }
-    if (!file.Valid()) return false;
-    bool ok = WriteAll(file.Get(), bytes);
-    ok = file.Close() && ok;
-    ok = ok && MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-    if (!ok) DeleteFileW(temporary.c_str());
-    return ok;
+    if (!file.Valid()) return {StatusCode::SystemError, "no free temporary name beside the file"};
+    Status status = WriteAll(file.Get(), bytes);
+    if (!file.Close() && status.IsOk()) status = win32::ErrorStatus(GetLastError());
+    if (status.IsOk() && !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      status = win32::ErrorStatus(GetLastError());
+    }
+    if (!status.IsOk()) DeleteFileW(temporary.c_str());
+    return status;
   }
 
   // The file is opened as itself: a link is refused, never followed.
-  bool SetFileAttributeBits(const Text& path, std::uint32_t attributes) override {
+  Status SetFileAttributeBits(const Text& path, std::uint32_t attributes) override {
     OwnedHandle file(CreateFileW(win32::Wide(path).c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!file.Valid() || !win32::IsRegularFile(file.Get())) return false;
+    if (!file.Valid()) return win32::ErrorStatus(GetLastError());
+    if (!win32::IsRegularFile(file.Get())) return {StatusCode::NotRegularFile, "not a regular file"};
     FILE_BASIC_INFO basic{};
-    if (!GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic)) return false;
+    if (!GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic)) {
+      return win32::ErrorStatus(GetLastError());
+    }
     constexpr DWORD Settable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     basic.FileAttributes = attributes & Settable;
@@ -108,7 +121,29 @@ class Win32Runtime final : public Runtime {
     // Times of 0 stay as they are.
     basic.CreationTime.QuadPart = basic.LastAccessTime.QuadPart = 0;
     basic.LastWriteTime.QuadPart = basic.ChangeTime.QuadPart = 0;
-    return SetFileInformationByHandle(file.Get(), FileBasicInfo, &basic, sizeof basic) != 0;
+    if (!SetFileInformationByHandle(file.Get(), FileBasicInfo, &basic, sizeof basic)) {
+      return win32::ErrorStatus(GetLastError());
+    }
+    return {};
+  }
+
+  // The debugger's output always; standard error too when the program has one (a
+  // window program started from a console, or with its error output redirected).
+  void LogFailure(std::string_view attempted, const Status& why) override {
+    const Text line = DiagnosticLine(attempted, why);
+    const std::wstring wide = win32::Wide(line) + L"\n";
+    static std::mutex* const mutex = new std::mutex;
+    std::lock_guard guard(*mutex);
+    OutputDebugStringW(wide.c_str());
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    if (length <= 0) return;
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr, nullptr);
+    DWORD written = 0;
+    ::WriteFile(error, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
   }
 
   std::uint32_t MillisecondsSinceStart() override { return GetTickCount(); }
@@ -129,8 +164,9 @@ class Win32Runtime final : public Runtime {
 }  // namespace
 
 Runtime& Runtime::Default() {
-  static Win32Runtime runtime;
-  return runtime;
+  // Never destroyed: download threads may still log while the program ends.
+  static Runtime* const runtime = new Win32Runtime;
+  return *runtime;
 }
 
 }  // namespace signmaker::platform

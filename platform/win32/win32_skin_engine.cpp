@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/skin_engine.h"
+#include "platform/win32/system_error.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_handle.h"
 
@@ -20,50 +21,59 @@ namespace {
 
 using win32::OwnedHandle;
 
-bool HoldsExactly(HANDLE file, std::span<const std::uint8_t> expected) {
+// Whether the file holds exactly `expected`.
+Status HoldsExactly(HANDLE file, std::span<const std::uint8_t> expected) {
+  const Status differs(StatusCode::Mismatch, "its bytes are not the program's own engine");
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file, &size) || static_cast<std::uint64_t>(size.QuadPart) != expected.size()) return false;
+  if (!GetFileSizeEx(file, &size)) return win32::ErrorStatus(GetLastError());
+  if (static_cast<std::uint64_t>(size.QuadPart) != expected.size()) return differs;
   std::uint8_t buffer[65536];
   std::size_t at = 0;
   while (at < expected.size()) {
     DWORD got = 0;
-    if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr) || got == 0 || got > expected.size() - at ||
+    if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) return win32::ErrorStatus(GetLastError());
+    if (got == 0 || got > expected.size() - at ||
         !std::equal(buffer, buffer + got, expected.begin() + static_cast<std::ptrdiff_t>(at))) {
-      return false;
+      return differs;
     }
     at += got;
   }
   DWORD more = 0;
-  return ReadFile(file, buffer, 1, &more, nullptr) && more == 0;
+  if (!ReadFile(file, buffer, 1, &more, nullptr) || more != 0) return differs;
+  return {};
 }
 
 class Win32SkinEngine final : public SkinEngine {
  public:
-  std::optional<int> Attach(const Text& libraryPath, std::span<const std::uint8_t> expected,
-                            const Text& skinFile, const Text& password) override {
+  Status Attach(const Text& libraryPath, std::span<const std::uint8_t> expected, const Text& skinFile,
+                const Text& password) override {
     const std::wstring path = win32::Wide(libraryPath);
-    if (path.empty()) return std::nullopt;
+    if (path.empty()) return {StatusCode::InvalidArgument, "no library path"};
     wchar_t full[MAX_PATH * 2] = {};
     const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 2, full, nullptr);
-    if (length == 0 || length >= MAX_PATH * 2) return std::nullopt;
+    if (length == 0) return win32::ErrorStatus(GetLastError());
+    if (length >= MAX_PATH * 2) return {StatusCode::InvalidArgument, "the library path is too long"};
     // No pipe or device is waited on: such a path is refused by its type at once.
     const OwnedHandle file(CreateFileW(full, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                        FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file.Valid() || !win32::IsRegularFile(file.Get()) || !HoldsExactly(file.Get(), expected)) {
-      return std::nullopt;
-    }
+    if (!file.Valid()) return win32::OpenFailure(full, GetLastError());
+    if (!win32::IsRegularFile(file.Get())) return {StatusCode::NotRegularFile, "not a regular file"};
+    if (Status same = HoldsExactly(file.Get(), expected); !same.IsOk()) return same;
     HMODULE library = LoadLibraryExW(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (library == nullptr) return std::nullopt;
+    if (library == nullptr) return {StatusCode::NotLoaded, win32::ErrorStatus(GetLastError()).Reason()};
     using AttachEntry = int(__stdcall*)(const char*, const char*);
     const auto entry = reinterpret_cast<AttachEntry>(
         reinterpret_cast<void*>(GetProcAddress(library, "SkinH_AttachEx")));
     if (entry == nullptr) {
       FreeLibrary(library);
-      return std::nullopt;
+      return {StatusCode::NotLoaded, "the library has no SkinH_AttachEx"};
     }
     // The library stays loaded for the rest of the run: it has worked on the windows,
     // and unloading such a library is not safe.
-    return entry(skinFile.c_str(), password.c_str());
+    if (entry(skinFile.c_str(), password.c_str()) == 0) {
+      return {StatusCode::InvalidArgument, "the engine could not apply the skin file"};
+    }
+    return {};
   }
 };
 

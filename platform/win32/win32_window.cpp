@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/picture_limits.h"
 #include "platform/win32/win32_controls.h"
 #include "platform/win32/win32_list.h"
 #include "platform/win32/win32_picture.h"
@@ -381,10 +382,13 @@ bool Win32Window::IsChecked(std::string_view name) const {
   return box != nullptr && ::SendMessageW(box->window, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void Win32Window::SetPicture(std::string_view name, Bytes bytes) {
-  if (const Control* picture = Find(name, ControlKind::PictureBox)) {
-    SetPictureAreaBytes(picture->window, std::move(bytes));
-  }
+Status Win32Window::SetPicture(std::string_view name, Bytes bytes) {
+  const Control* picture = Find(name, ControlKind::PictureBox);
+  if (picture == nullptr) return NoPictureArea(name);
+  const bool given = !bytes.empty();
+  SetPictureAreaBytes(picture->window, std::move(bytes));
+  if (given && !PictureAreaHoldsPicture(picture->window)) return NotAPicture();
+  return {};
 }
 
 Bytes Win32Window::Picture(std::string_view name) const {

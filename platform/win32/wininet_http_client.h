@@ -1,13 +1,8 @@
 #pragma once
-// The WinInet backend of HttpClient.
-//
-// Routing: the environment variable SIGNMAKER_CONNECT_TO, read once, holds
-// comma-separated entries HOST:PORT:CONNECT_HOST:CONNECT_PORT. A request for HOST on
-// PORT is connected to CONNECT_HOST:CONNECT_PORT instead, keeping its request target
-// and its Host line ("Host: HOST", or "HOST:PORT" for a port other than the scheme's);
-// a routed Open is made with InternetConnect and HttpOpenRequest instead of
-// InternetOpenUrl, with the same flags. The end-to-end tests reach the stand-in
-// services on loopback so; it is not user configuration.
+// The WinInet backend of HttpClient. Routing (SIGNMAKER_CONNECT_TO, platform/http_rules.h):
+// a request for a routed host is connected to its route with InternetConnect and keeps
+// its request target and its Host line ("Host: HOST", or "HOST:PORT" for a port other
+// than the scheme's).
 
 #include "platform/http.h"
 
@@ -15,10 +10,10 @@ namespace signmaker::platform {
 
 class WinInetHttpClient final : public HttpClient {
  public:
-  HttpReply Send(const HttpRequest& request) override;
-  Bytes Get(const Text& url) override;
-  std::unique_ptr<HttpStream> Open(const Text& url, const Text& headers, const Text& agent,
-                                   bool followRedirects) override;
+  Status Send(const HttpRequest& request, HttpReply* reply) override;
+  Status Get(const Text& url, HttpReply* reply) override;
+  Status Open(const Text& url, const Text& headers, const Text& agent, bool followRedirects,
+              std::unique_ptr<HttpStream>* stream) override;
   void SetTimeLimits(const HttpTimeLimits& limits) override;
 };
 

@@ -42,7 +42,7 @@ session_stop() {
 _session_file_nonempty() { [ -s "$1" ]; }
 
 # Starts signmaker-services ($1) with the options after it, on a free loopback port.
-# Sets SERVICES_PORT and SERVICES_LOG (one line per request) and exports
+# Sets SERVICES_PORT, SERVICES_PID and SERVICES_LOG (one line per request) and exports
 # SIGNMAKER_CONNECT_TO so that the program's three hosts reach the services.
 session_start_services() {
   local program=$1
@@ -50,7 +50,8 @@ session_start_services() {
   SERVICES_LOG=$SESSION_DIR/services.log
   : >"$SERVICES_LOG"
   "$program" --port 0 "$@" >"$SESSION_DIR/services.port" 2>"$SERVICES_LOG" &
-  session_pids+=($!)
+  SERVICES_PID=$!
+  session_pids+=("$SERVICES_PID")
   if ! session_wait_for 30 _session_file_nonempty "$SESSION_DIR/services.port"; then
     session_log "the stand-in services did not start"
     return 1
@@ -59,6 +60,13 @@ session_start_services() {
   local route="127.0.0.1:$SERVICES_PORT"
   export SIGNMAKER_CONNECT_TO="www.vobta.example:80:$route,portrait.qq.example:80:$route,download.signmaker.example:80:$route"
   session_log "stand-in services on port $SERVICES_PORT"
+}
+
+# Ends the stand-in services: from now on the program's requests find no server.
+session_stop_services() {
+  kill -TERM "$SERVICES_PID" 2>/dev/null || true
+  session_wait_for 10 eval "! kill -0 $SERVICES_PID 2>/dev/null" || kill -KILL "$SERVICES_PID" 2>/dev/null || true
+  wait "$SERVICES_PID" 2>/dev/null || true
 }
 
 # Starts Xvfb on a free display number and exports DISPLAY.

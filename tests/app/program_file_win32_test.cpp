@@ -115,7 +115,7 @@ TEST(ProgramFile, NeedsNoLibraryButTheSystems) {
   ASSERT_NE(imports.VirtualAddress, 0u);
   const std::vector<std::string> system = {"advapi32.dll", "comctl32.dll", "gdi32.dll",    "kernel32.dll",
                                            "msimg32.dll",  "msvcrt.dll",   "ole32.dll",    "oleaut32.dll",
-                                           "shell32.dll",  "user32.dll",   "wininet.dll",  "windowscodecs.dll",
+                                           "shell32.dll",  "user32.dll",   "windowscodecs.dll",
                                            "ws2_32.dll",   "shlwapi.dll",  "version.dll"};
   int count = 0;
   for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);

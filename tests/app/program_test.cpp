@@ -34,7 +34,7 @@ class ProgramTest : public testing::Test, protected fakes::FakeServices {
 };
 
 TEST_F(ProgramTest, ClosingTheMainWindowReturnsZeroAndReleasesOnceAtTheEnd) {
-  http.getReply = {'&', '6', '.', '4', '&'};
+  http.getAnswer = {{}, {200, BytesFromText("&6.4&"), {}}};
   int result = -1;
   EXPECT_EQ(Start(result), std::nullopt);
   EXPECT_EQ(result, 0);

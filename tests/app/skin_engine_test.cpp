@@ -27,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::SkinEngine;
+using platform::StatusCode;
 
 void WriteBytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -35,7 +36,7 @@ void WriteBytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
 
 // The result of an attach, and whether it had to be freed from waiting on a pipe.
 struct WatchedAttach {
-  std::optional<int> result;
+  StatusCode result = StatusCode::Ok;
   bool waited = false;
 };
 
@@ -63,7 +64,7 @@ WatchedAttach AttachWatched(const Text& library, const Text& skinFile, const fs:
     }
   });
   WatchedAttach attach;
-  attach.result = SkinEngine::Default().Attach(library, SkinEngineBlock(), skinFile, "");
+  attach.result = SkinEngine::Default().Attach(library, SkinEngineBlock(), skinFile, "").Code();
   {
     std::lock_guard lock(mutex);
     done = true;
@@ -97,6 +98,10 @@ class SkinEngineTest : public testing::Test {
   // Paths as the program passes them: GBK text.
   Text Library() const { return dir_.string() + "/jedata.dll"; }
   Text SkinFile() const { return dir_.string() + "/皮肤.she"; }
+  StatusCode AttachCode(const Text& skinFile, const Text& password = "") const {
+    return SkinEngine::Default().Attach(Library(), SkinEngineBlock(), skinFile, password).Code();
+  }
+  StatusCode AttachCode() const { return AttachCode(SkinFile()); }
 
   fs::path dir_;
 };
@@ -110,12 +115,12 @@ TEST_F(SkinEngineTest, PlantedOrMissingLibraryIsNeverLoaded) {
 
   for (const auto* planted : {&longer, &changed, &shorter}) {
     WriteBytes(dir_ / "jedata.dll", *planted);
-    EXPECT_EQ(SkinEngine::Default().Attach(Library(), SkinEngineBlock(), SkinFile(), ""), std::nullopt);
+    EXPECT_EQ(AttachCode(), StatusCode::Mismatch);
   }
   fs::remove(dir_ / "jedata.dll");
-  EXPECT_EQ(SkinEngine::Default().Attach(Library(), SkinEngineBlock(), SkinFile(), ""), std::nullopt);
+  EXPECT_EQ(AttachCode(), StatusCode::SystemError);
   fs::create_directory(dir_ / "jedata.dll");
-  EXPECT_EQ(SkinEngine::Default().Attach(Library(), SkinEngineBlock(), SkinFile(), ""), std::nullopt);
+  EXPECT_EQ(AttachCode(), StatusCode::NotRegularFile);
   EXPECT_TRUE(qApp->styleSheet().isEmpty());
 }
 
@@ -136,9 +141,7 @@ TEST_F(SkinEngineTest, RefusesBadSkinFilesAndPasswordsWithoutChangingTheLook) {
       {SkinFile(), "secret"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SkinEngine::Default().Attach(Library(), SkinEngineBlock(), c.skinFile, c.password),
-              std::optional<int>(0))
-        << c.skinFile << " / " << c.password;
+    EXPECT_EQ(AttachCode(c.skinFile, c.password), StatusCode::InvalidArgument) << c.skinFile << " / " << c.password;
   }
   EXPECT_TRUE(qApp->styleSheet().isEmpty());
 }
@@ -149,24 +152,24 @@ TEST_F(SkinEngineTest, TakesTheSkinOnlyFromARegularFileAndNeverWaitsOnAPipe) {
   const struct {
     const char* name;
     void (*plant)(const fs::path& skinPath, const fs::path& elsewhere);
-    int expected;
+    bool applied;
   } cases[] = {
-      {"pipe", [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, 0},
+      {"pipe", [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, false},
       {"link to a pipe",
        [](const fs::path& at, const fs::path& target) {
          ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
          fs::create_symlink(target, at);
        },
-       0},
-      {"folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }, 0},
-      {"link to a device", [](const fs::path& at, const fs::path&) { fs::create_symlink("/dev/zero", at); }, 0},
+       false},
+      {"folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }, false},
+      {"link to a device", [](const fs::path& at, const fs::path&) { fs::create_symlink("/dev/zero", at); }, false},
       // A link is followed: what counts is that the file it names is a regular one.
       {"link to the skin file",
        [](const fs::path& at, const fs::path& target) {
          WriteBytes(target, SkinFileBlock());
          fs::create_symlink(target, at);
        },
-       1},
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,14 +179,13 @@ TEST_F(SkinEngineTest, TakesTheSkinOnlyFromARegularFileAndNeverWaitsOnAPipe) {
     c.plant(skinPath, elsewhere);
     const WatchedAttach attach = AttachWatched(Library(), SkinFile(), skinPath);
     EXPECT_FALSE(attach.waited) << "the attach waited on a pipe";
-    EXPECT_EQ(attach.result, std::optional<int>(c.expected));
-    EXPECT_EQ(qApp->styleSheet().isEmpty(), c.expected == 0);
+    EXPECT_EQ(attach.result, c.applied ? StatusCode::Ok : StatusCode::InvalidArgument);
+    EXPECT_EQ(qApp->styleSheet().isEmpty(), !c.applied);
   }
 }
 
 TEST_F(SkinEngineTest, AppliesTheCarriedSkinFromAChineseFileName) {
-  ASSERT_EQ(SkinEngine::Default().Attach(Library(), SkinEngineBlock(), SkinFile(), ""),
-            std::optional<int>(1));
+  ASSERT_EQ(AttachCode(), StatusCode::Ok);
   EXPECT_TRUE(qApp->styleSheet().contains("QPushButton"));
   EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Window), QColor(0x20, 0x22, 0x25));
   EXPECT_EQ(QApplication::font().pixelSize(), 13);

@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::SkinEngine;
+using platform::StatusCode;
 
 void WriteBytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -43,15 +44,16 @@ class SkinEngineTest : public testing::Test {
   Text Folder() const { return dir_.string(); }
   Text Library() const { return Folder() + "\\jedata.dll"; }
   Text SkinFile() const { return Folder() + "\\皮肤.she"; }
+  StatusCode AttachCode() const { return SkinEngine::Default().Attach(Library(), SkinEngineBlock(), SkinFile(), "").Code(); }
 
   fs::path dir_;
 };
 
 TEST_F(SkinEngineTest, TheCarriedEngineTakesTheCarriedSkin) {
-  EXPECT_EQ(SkinEngine::Default().Attach(Library(), SkinEngineBlock(), SkinFile(), ""), 1);
+  EXPECT_EQ(AttachCode(), StatusCode::Ok);
   // A skin file it refuses is no skin.
   WriteBytes(dir_ / u8"皮肤.she", std::vector<std::uint8_t>{'n', 'o'});
-  EXPECT_EQ(SkinEngine::Default().Attach(Library(), SkinEngineBlock(), SkinFile(), ""), 0);
+  EXPECT_EQ(AttachCode(), StatusCode::InvalidArgument);
 }
 
 TEST_F(SkinEngineTest, OnlyTheVeryBytesOfTheEngineAreLoaded) {
@@ -66,13 +68,13 @@ TEST_F(SkinEngineTest, OnlyTheVeryBytesOfTheEngineAreLoaded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteBytes(dir_ / "jedata.dll", c.bytes);
-    EXPECT_EQ(SkinEngine::Default().Attach(Library(), SkinEngineBlock(), SkinFile(), ""), std::nullopt);
+    EXPECT_EQ(AttachCode(), StatusCode::Mismatch);
   }
   fs::remove(dir_ / "jedata.dll");
-  EXPECT_EQ(SkinEngine::Default().Attach(Library(), SkinEngineBlock(), SkinFile(), ""), std::nullopt);
+  EXPECT_EQ(AttachCode(), StatusCode::SystemError);
   // A folder of that name is no library, and is refused at once.
   fs::create_directories(dir_ / "jedata.dll");
-  EXPECT_EQ(SkinEngine::Default().Attach(Library(), SkinEngineBlock(), SkinFile(), ""), std::nullopt);
+  EXPECT_EQ(AttachCode(), StatusCode::NotRegularFile);
 }
 
 TEST_F(SkinEngineTest, AFileOpenForWritingIsNotLoaded) {
@@ -81,7 +83,7 @@ TEST_F(SkinEngineTest, AFileOpenForWritingIsNotLoaded) {
   HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(SkinEngine::Default().Attach(Library(), SkinEngineBlock(), SkinFile(), ""), std::nullopt);
+  EXPECT_EQ(AttachCode(), StatusCode::SystemError);
   CloseHandle(writer);
 }
 

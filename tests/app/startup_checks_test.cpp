@@ -56,10 +56,11 @@ Log Then(Log first, const Log& rest) {
   return first;
 }
 
-Bytes Reply(std::string_view text) { return Bytes(text.begin(), text.end()); }
+// The version channel answers `text`.
+fakes::FakeHttpClient::Answer Reply(std::string_view text) { return {{}, {200, Bytes(text.begin(), text.end()), {}}}; }
 
 TEST_F(StartupChecksTest, TheSkinIsWrittenMarkedAndAppliedBeforeTheConnectionTest) {
-  http.getReply = Reply("&6.4&");
+  http.getAnswer = Reply("&6.4&");
   EXPECT_EQ(Run(), std::nullopt);
   EXPECT_EQ(log, Then(SkinSteps, {"IsConnected", "Get " + Text(VersionUrl)}));
 
@@ -75,9 +76,25 @@ TEST_F(StartupChecksTest, TheSkinIsWrittenMarkedAndAppliedBeforeTheConnectionTes
 
 TEST_F(StartupChecksTest, WithoutACurrentDirectoryNothingIsWrittenAndStartUpGoesOn) {
   runtime.currentDirectory = "";
-  http.getReply = Reply("&6.4&");
+  http.getAnswer = Reply("&6.4&");
   EXPECT_EQ(Run(), std::nullopt);
   EXPECT_EQ(log, (Log{"IsConnected", "Get " + Text(VersionUrl)}));
+  EXPECT_EQ(runtime.failures, (std::vector<std::string>{"skin: find the current directory: no current directory"}));
+}
+
+// The start-up keeps its course through every failure, and the log has each one.
+TEST_F(StartupChecksTest, FailuresAreLoggedAndStartUpKeepsItsCourse) {
+  runtime.writeOutcome = {platform::StatusCode::SystemError, "Permission denied"};
+  http.getAnswer = {{platform::StatusCode::TimedOut, "timed out after 60 s"}, {}};
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(log, Then(SkinSteps, {"IsConnected", "Get " + Text(VersionUrl),
+                                  "MessageBox 砚禾提示您！ 软件已经更新！请联系QQ：509183726", "RunModal UpdateWindow",
+                                  "EndProcess 0"}));
+  EXPECT_EQ(runtime.failures, (std::vector<std::string>{
+                                  "skin: write " + EngineFile + ": Permission denied",
+                                  "skin: write " + SkinFile + ": Permission denied",
+                                  "version check: GET " + Text(VersionUrl) + ": timed out after 60 s",
+                              }));
 }
 
 TEST_F(StartupChecksTest, WithoutAConnectionTheProgramEndsAfterANoticeAndSendsNothing) {
@@ -111,7 +128,7 @@ TEST_F(StartupChecksTest, OnlyTheExactVersionBetweenTheFirstTwoAmpersandsIsCurre
     SCOPED_TRACE(testing::Message() << "reply [" << Text(c.reply) << "]");
     log.clear();
     downloader.starts.clear();
-    http.getReply = Reply(c.reply);
+    http.getAnswer = Reply(c.reply);
     const Log checked = Then(SkinSteps, {"IsConnected", "Get " + Text(VersionUrl)});
     if (c.current) {
       EXPECT_EQ(Run(), std::nullopt);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -21,8 +22,10 @@ class TrackedMapping final : public platform::FileMapping {
     inner_.reset();
     kernel_.Closed();
   }
-  std::unique_ptr<platform::MappedView> MapView(std::int64_t offset, std::size_t length) override {
-    return inner_->MapView(offset, length);
+  platform::Status MapView(std::int64_t offset, std::size_t length,
+                           std::unique_ptr<platform::MappedView>* view) override {
+    kernel_.Mapped(offset + static_cast<std::int64_t>(length));
+    return inner_->MapView(offset, length, view);
   }
 
  private:
@@ -40,11 +43,13 @@ class TrackedFile final : public platform::OutputFile {
     inner_.reset();
     kernel_.Closed();
   }
-  std::unique_ptr<platform::FileMapping> Map(std::int64_t size) override {
-    std::unique_ptr<platform::FileMapping> mapping = inner_->Map(size);
-    if (!mapping) return nullptr;
-    return std::make_unique<TrackedMapping>(std::move(mapping), kernel_);
+  platform::Status Map(std::int64_t size, std::unique_ptr<platform::FileMapping>* mapping) override {
+    platform::Status status = inner_->Map(size, mapping);
+    if (status.IsOk()) *mapping = std::make_unique<TrackedMapping>(std::move(*mapping), kernel_);
+    return status;
   }
+  platform::Status Publish(const Text& path) override { return inner_->Publish(path); }
+  platform::Status Discard() override { return inner_->Discard(); }
 
  private:
   std::unique_ptr<platform::OutputFile> inner_;
@@ -108,10 +113,10 @@ void ExpectCompleteSequence(const std::vector<Report>& reports, std::int32_t tas
   EXPECT_EQ(reports.back(), (Report{task, EventFinished, total, total}));
 }
 
-std::unique_ptr<platform::OutputFile> TrackingKernel::CreateOutputFile(const Text& path) {
-  std::unique_ptr<platform::OutputFile> file = ForwardingKernel::CreateOutputFile(path);
-  if (!file) return nullptr;
-  return std::make_unique<TrackedFile>(std::move(file), *this);
+platform::Status TrackingKernel::CreateOutputFile(const Text& path, std::unique_ptr<platform::OutputFile>* file) {
+  platform::Status status = ForwardingKernel::CreateOutputFile(path, file);
+  if (status.IsOk()) *file = std::make_unique<TrackedFile>(std::move(*file), *this);
+  return status;
 }
 
 bool TrackingKernel::WaitUntilAllClosed() const {
@@ -122,6 +127,16 @@ bool TrackingKernel::WaitUntilAllClosed() const {
 int TrackingKernel::Open() const {
   std::lock_guard guard(mutex_);
   return open_;
+}
+
+std::int64_t TrackingKernel::FurthestViewEnd() const {
+  std::lock_guard guard(mutex_);
+  return furthestViewEnd_;
+}
+
+void TrackingKernel::Mapped(std::int64_t end) {
+  std::lock_guard guard(mutex_);
+  furthestViewEnd_ = std::max(furthestViewEnd_, end);
 }
 
 void TrackingKernel::Opened() {

@@ -59,18 +59,22 @@ void ExpectCompleteSequence(const std::vector<Report>& reports, std::int32_t tas
 // task has released what it opened.
 class TrackingKernel final : public fakes::ForwardingKernel {
  public:
-  std::unique_ptr<platform::OutputFile> CreateOutputFile(const Text& path) override;
+  platform::Status CreateOutputFile(const Text& path, std::unique_ptr<platform::OutputFile>* file) override;
   // Waits until no file or mapping made through this kernel is open.
   bool WaitUntilAllClosed() const;
   int Open() const;
+  // The furthest end of any view mapped so far.
+  std::int64_t FurthestViewEnd() const;
 
   void Opened();
   void Closed();
+  void Mapped(std::int64_t end);
 
  private:
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   int open_ = 0;
+  std::int64_t furthestViewEnd_ = 0;
 };
 
 // `size` bytes whose value depends on the position, with no period that a

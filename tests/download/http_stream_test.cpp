@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/http.h"
 #include "tests/download/download_fixtures.h"
@@ -16,30 +17,53 @@ namespace {
 using testing::HttpResponse;
 using testing::ScriptedHttpServer;
 using testing::ScriptedReply;
+using platform::StatusCode;
 
-// Reads the stream to its end; `status` is what the last Read gave (0 or -1).
-std::string ReadAll(platform::HttpStream& stream, long& status) {
+// Opens `url` on the tree's client; `status` is what Open gave.
+std::unique_ptr<platform::HttpStream> OpenStream(const Text& url, const Text& headers = "", const Text& agent = "",
+                                                 bool followRedirects = true, platform::Status* status = nullptr) {
+  std::unique_ptr<platform::HttpStream> stream;
+  platform::Status opened = platform::HttpClient::Default().Open(url, headers, agent, followRedirects, &stream);
+  EXPECT_EQ(opened.IsOk(), stream != nullptr);
+  if (status != nullptr) *status = opened;
+  return stream;
+}
+
+// The code of a failed Open of `url`; Ok when a stream came.
+StatusCode OpenFailure(const Text& url) {
+  platform::Status status;
+  OpenStream(url, "", "", true, &status);
+  return status.Code();
+}
+
+// Reads the stream to its end; `status` is what the last Read gave.
+std::string ReadAll(platform::HttpStream& stream, platform::Status& status, std::size_t block = 20480) {
   std::string body;
-  std::uint8_t buffer[20480];
-  while ((status = stream.Read(buffer, sizeof buffer)) > 0) body.append(reinterpret_cast<char*>(buffer), status);
-  return body;
+  std::vector<std::uint8_t> buffer(block);
+  for (;;) {
+    std::size_t count = 0;
+    status = stream.Read(buffer.data(), buffer.size(), &count);
+    if (!status.IsOk() || count == 0) return body;
+    body.append(reinterpret_cast<char*>(buffer.data()), count);
+  }
 }
 
 TEST(HttpStream, ReadsTheBodyAndTheReplyHeaders) {
   ScriptedHttpServer server;
   const std::string body = testing::ResourceText(300000);
   server.Enqueue(HttpResponse(206, "Content-Location: /x/pkg.zip \r\nContent-Range:  bytes 0-9/300000 \r\n", body));
-  auto stream = platform::HttpClient::Default().Open(server.Url("/pkg.zip"), "Accept: */*\r\nRange:bytes=0-9",
-                                                      "agent 1", true);
+  auto stream = OpenStream(server.Url("/pkg.zip"), "Accept: */*\r\nRange:bytes=0-9", "agent 1");
   ASSERT_NE(stream, nullptr);
-  EXPECT_EQ(stream->ContentLength(), 300000);
+  EXPECT_EQ(stream->ContentLength(), "300000");
   EXPECT_EQ(stream->ContentLocation(), "/x/pkg.zip");
-  EXPECT_EQ(stream->Status(), 206);
+  EXPECT_EQ(stream->ReplyStatus(), 206);
   EXPECT_EQ(stream->ContentRange(), "bytes 0-9/300000");
-  long status = 1;
+  platform::Status status(StatusCode::BadReply, "not read");
   EXPECT_EQ(ReadAll(*stream, status), body);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(stream->Read(nullptr, 0), 0);
+  EXPECT_TRUE(status.IsOk()) << status.Reason();
+  std::size_t count = 1;
+  EXPECT_TRUE(stream->Read(nullptr, 0, &count).IsOk());
+  EXPECT_EQ(count, 0u);
 
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -54,7 +78,7 @@ TEST(HttpStream, ReadsTheBodyAndTheReplyHeaders) {
 TEST(HttpStream, AgentInTheHeadersWins) {
   ScriptedHttpServer server;
   server.Enqueue(HttpResponse(200));
-  auto stream = platform::HttpClient::Default().Open(server.Url("/"), "User-Agent: mine", "other", true);
+  auto stream = OpenStream(server.Url("/"), "User-Agent: mine", "other");
   ASSERT_NE(stream, nullptr);
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -65,17 +89,18 @@ TEST(HttpStream, AgentInTheHeadersWins) {
 TEST(HttpStream, ContentLengthAsTheServerSentIt) {
   const struct {
     const char* line;
-    std::optional<std::int64_t> length;
+    std::optional<Text> length;
   } cases[] = {
-      {"Content-Length: 0\r\n", 0},
-      {"Content-Length: 2147483648\r\n", 2147483648LL},
+      {"Content-Length: 0\r\n", "0"},
+      {"Content-Length:  2147483648 \r\n", "2147483648"},
+      {"Content-Length: 99999999999999999999\r\n", "99999999999999999999"},
       {"", std::nullopt},
   };
   for (const auto& c : cases) {
     ScriptedHttpServer server;
     // A reply cut short after its headers: only the headers matter here.
     server.Enqueue(std::string("HTTP/1.1 200 OK\r\n") + c.line + "Connection: close\r\n\r\n");
-    auto stream = platform::HttpClient::Default().Open(server.Url("/"), "", "", true);
+    auto stream = OpenStream(server.Url("/"));
     ASSERT_NE(stream, nullptr) << c.line;
     EXPECT_EQ(stream->ContentLength(), c.length) << c.line;
   }
@@ -84,11 +109,16 @@ TEST(HttpStream, ContentLengthAsTheServerSentIt) {
 TEST(HttpStream, ATransferCutShortFailsAfterItsBytes) {
   ScriptedHttpServer server;
   server.Enqueue("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(5000, 'x'));
-  auto stream = platform::HttpClient::Default().Open(server.Url("/"), "", "", true);
+  auto stream = OpenStream(server.Url("/"));
   ASSERT_NE(stream, nullptr);
-  long status = 0;
+  platform::Status status;
   EXPECT_EQ(ReadAll(*stream, status), std::string(5000, 'x'));
-  EXPECT_EQ(status, -1);
+  EXPECT_EQ(status.Code(), StatusCode::CutShort) << status.Reason();
+  // And every further read fails the same way.
+  std::uint8_t byte = 0;
+  std::size_t count = 1;
+  EXPECT_EQ(stream->Read(&byte, 1, &count).Code(), StatusCode::CutShort);
+  EXPECT_EQ(count, 0u);
 }
 
 // Shortens the time limits of the requests started while it lives.
@@ -111,41 +141,43 @@ TEST(HttpStream, ASilentServerDoesNotHoldTheCaller) {
     SCOPED_TRACE("no headers");
     ScriptedHttpServer server;
     server.Enqueue(ScriptedReply{"", hour});
-    EXPECT_EQ(platform::HttpClient::Default().Open(server.Url("/"), "", "", true), nullptr);
+    EXPECT_EQ(OpenFailure(server.Url("/")), StatusCode::TimedOut);
   }
   {
     SCOPED_TRACE("a body that stops");
     ScriptedHttpServer server;
     server.Enqueue(ScriptedReply{"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(3000, 'x'), hour});
-    auto stream = platform::HttpClient::Default().Open(server.Url("/"), "", "", true);
+    auto stream = OpenStream(server.Url("/"));
     ASSERT_NE(stream, nullptr);
-    long status = 0;
+    platform::Status status;
     EXPECT_EQ(ReadAll(*stream, status), std::string(3000, 'x'));
-    EXPECT_EQ(status, -1);
+    EXPECT_EQ(status.Code(), StatusCode::TimedOut) << status.Reason();
   }
   {
     SCOPED_TRACE("the whole GET");
     ScriptedHttpServer server;
     server.Enqueue(ScriptedReply{"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nxx", hour});
-    EXPECT_TRUE(platform::HttpClient::Default().Get(server.Url("/")).empty());
+    platform::HttpReply reply;
+    EXPECT_EQ(platform::HttpClient::Default().Get(server.Url("/"), &reply).Code(), StatusCode::TimedOut);
+    EXPECT_TRUE(reply.body.empty());
   }
 }
 
 TEST(HttpStream, ABodyEndedByClosingIsComplete) {
   ScriptedHttpServer server;
   server.Enqueue("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(70000, 'y'));
-  auto stream = platform::HttpClient::Default().Open(server.Url("/"), "", "", true);
+  auto stream = OpenStream(server.Url("/"));
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(stream->ContentLength(), std::nullopt);
-  long status = -1;
+  platform::Status status(StatusCode::BadReply, "not read");
   EXPECT_EQ(ReadAll(*stream, status), std::string(70000, 'y'));
-  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(status.IsOk()) << status.Reason();
 }
 
 TEST(HttpStream, NoReplyGivesNoStream) {
   ScriptedHttpServer server;
   server.Enqueue(std::string());  // closes without a byte
-  EXPECT_EQ(platform::HttpClient::Default().Open(server.Url("/"), "", "", true), nullptr);
+  EXPECT_EQ(OpenFailure(server.Url("/")), StatusCode::BadReply);
 }
 
 TEST(HttpStream, RedirectsAreFollowedOnlyWhenAsked) {
@@ -156,13 +188,13 @@ TEST(HttpStream, RedirectsAreFollowedOnlyWhenAsked) {
     }
     return ScriptedReply{HttpResponse(200, "Content-Location: /new.zip\r\n", "new")};
   });
-  auto followed = platform::HttpClient::Default().Open(server.Url("/old"), "", "", true);
+  auto followed = OpenStream(server.Url("/old"));
   ASSERT_NE(followed, nullptr);
   EXPECT_EQ(followed->ContentLocation(), "/new.zip");
-  long status = -1;
+  platform::Status status;
   EXPECT_EQ(ReadAll(*followed, status), "new");
 
-  auto kept = platform::HttpClient::Default().Open(server.Url("/old"), "", "", false);
+  auto kept = OpenStream(server.Url("/old"), "", "", false);
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->ContentLocation(), "/old.zip");
 }
@@ -180,25 +212,28 @@ TEST(HttpStream, SlowRepliesAreCutOff) {
 
   ScriptedHttpServer server;
   server.Enqueue(ScriptedReply{"HTTP/1.1 206 Partial Content\r\n", {}, false, {}, 0, "X-Slow: " + std::string(200, 's'), slowly});
-  EXPECT_EQ(platform::HttpClient::Default().Open(server.Url("/pkg.zip"), "", "", true), nullptr);
+  EXPECT_EQ(OpenFailure(server.Url("/pkg.zip")), StatusCode::TimedOut);
 
   server.Enqueue(ScriptedReply{"HTTP/1.1 206 Partial Content\r\nContent-Length: 200\r\n\r\n", {}, false, {}, 0,
                                std::string(200, 't'), slowly});
-  auto stream = platform::HttpClient::Default().Open(server.Url("/pkg.zip"), "", "", true);
+  auto stream = OpenStream(server.Url("/pkg.zip"));
   ASSERT_NE(stream, nullptr);
-  long status = 1;
+  platform::Status status;
   EXPECT_LT(ReadAll(*stream, status).size(), 200u);
-  EXPECT_EQ(status, -1);
+  EXPECT_EQ(status.Code(), StatusCode::TimedOut) << status.Reason();
 }
 
 TEST(HttpStream, RedirectsToOtherSchemesAreNotFollowed) {
   ScriptedHttpServer ftp;
   ScriptedHttpServer server;
   server.Enqueue(HttpResponse(302, "Location: ftp://127.0.0.1:" + std::to_string(ftp.Port()) + "/vink.zip\r\n"));
-  const auto stream = platform::HttpClient::Default().Open(server.Url("/vink.zip"), "Range:bytes=0-9", "", true);
-  // No stream, or the redirect itself, which no caller takes for the file.
+  platform::Status status;
+  const auto stream = OpenStream(server.Url("/vink.zip"), "Range:bytes=0-9", "", true, &status);
+  // The redirect refused, or the redirect itself, which no caller takes for the file.
   if (stream) {
-    EXPECT_EQ(stream->Status(), 302);
+    EXPECT_EQ(stream->ReplyStatus(), 302);
+  } else {
+    EXPECT_EQ(status.Code(), StatusCode::RedirectRefused) << status.Reason();
   }
   EXPECT_EQ(ftp.ConnectionCount(), 0u);
 }
@@ -209,13 +244,11 @@ TEST(HttpStream, SmallReadsGetEveryByteInOrder) {
   ScriptedHttpServer server;
   const std::string body = testing::ResourceText(8 * 1024 * 1024 + 7);
   server.Enqueue(HttpResponse(200, "", body));
-  auto stream = platform::HttpClient::Default().Open(server.Url("/"), "", "", true);
+  auto stream = OpenStream(server.Url("/"));
   ASSERT_NE(stream, nullptr);
-  std::string got;
-  std::uint8_t buffer[1000];
-  long count = 0;
-  while ((count = stream->Read(buffer, sizeof buffer)) > 0) got.append(reinterpret_cast<char*>(buffer), count);
-  EXPECT_EQ(count, 0);
+  platform::Status status;
+  const std::string got = ReadAll(*stream, status, 1000);
+  EXPECT_TRUE(status.IsOk()) << status.Reason();
   EXPECT_TRUE(got == body);
 }
 

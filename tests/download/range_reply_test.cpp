@@ -43,23 +43,25 @@ TEST(RangeReply, TakesOnlyTheBytesAskedFor) {
     std::optional<Text> contentRange;
     std::int64_t first, last;
     bool single;
-    bool fits;
+    platform::StatusCode code;
   } cases[] = {
-      {"the range", 206, "bytes 1048576-2097151/5000000", 1048576, 2097151, false, true},
-      {"the last range, asked up to the total", 206, "bytes 4194304-4999999/5000000", 4194304, 5000000, false, true},
-      {"total left open", 206, "bytes 1048576-2097151/*", 1048576, 2097151, false, true},
-      {"another range", 206, "bytes 0-1048575/5000000", 1048576, 2097151, false, false},
-      {"part of the range", 206, "bytes 1048576-1048577/5000000", 1048576, 2097151, false, false},
-      {"another file", 206, "bytes 1048576-2097151/5000001", 1048576, 2097151, false, false},
-      {"no Content-Range", 206, std::nullopt, 1048576, 2097151, false, false},
-      {"whole file for several ranges", 200, std::nullopt, 0, 1048575, false, false},
-      {"whole file for a single range", 200, std::nullopt, 0, 500000, true, true},
-      {"error page", 500, "bytes 1048576-2097151/5000000", 1048576, 2097151, false, false},
-      {"not satisfiable", 416, "bytes */5000000", 1048576, 2097151, true, false},
+      {"the range", 206, "bytes 1048576-2097151/5000000", 1048576, 2097151, false, platform::StatusCode::Ok},
+      {"the last range, asked up to the total", 206, "bytes 4194304-4999999/5000000", 4194304, 5000000, false,
+       platform::StatusCode::Ok},
+      {"total left open", 206, "bytes 1048576-2097151/*", 1048576, 2097151, false, platform::StatusCode::Ok},
+      {"another range", 206, "bytes 0-1048575/5000000", 1048576, 2097151, false, platform::StatusCode::BadReply},
+      {"part of the range", 206, "bytes 1048576-1048577/5000000", 1048576, 2097151, false,
+       platform::StatusCode::BadReply},
+      {"another file", 206, "bytes 1048576-2097151/5000001", 1048576, 2097151, false, platform::StatusCode::BadReply},
+      {"no Content-Range", 206, std::nullopt, 1048576, 2097151, false, platform::StatusCode::BadReply},
+      {"whole file for several ranges", 200, std::nullopt, 0, 1048575, false, platform::StatusCode::HttpStatus},
+      {"whole file for a single range", 200, std::nullopt, 0, 500000, true, platform::StatusCode::Ok},
+      {"error page", 500, "bytes 1048576-2097151/5000000", 1048576, 2097151, false, platform::StatusCode::HttpStatus},
+      {"not satisfiable", 416, "bytes */5000000", 1048576, 2097151, true, platform::StatusCode::HttpStatus},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(RangeReplyFits(c.status, c.contentRange, c.first, c.last, total, c.single), c.fits);
+    EXPECT_EQ(CheckRangeReply(c.status, c.contentRange, c.first, c.last, total, c.single).Code(), c.code);
   }
 }
 

@@ -2,6 +2,7 @@
 // operations at the moments that matter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <set>
@@ -77,6 +78,13 @@ std::vector<Report> Finals(const std::vector<Report>& reports) {
   return finals;
 }
 
+// Nothing of a download that did not finish is left in `folder`: neither a file under the
+// package's name nor its partial file.
+void ExpectNoPackage(const TempFolder& folder, std::string_view name) {
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / name));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / (std::string(name) + ".part")));
+}
+
 // Progress reports only, for task `task`, with growing done values no larger than `total`.
 void ExpectOrderedProgress(const std::vector<Report>& reports, std::int32_t task, std::int32_t total) {
   std::int32_t previous = 0;
@@ -130,41 +138,50 @@ TEST(ScriptedDownload, ARangeThatGoesWrongFailsTheTask) {
   constexpr std::int32_t total = 3000000;
   const std::string resource = ResourceText(total);
   const std::string second = "1048576-2097151";
+  using platform::StatusCode;
   const struct {
     const char* name;
     std::function<std::string(const std::string& range)> reply;
+    StatusCode code;  // why the second range failed
   } cases[] = {
-      {"no reply", [&](const std::string& range) { return range == second ? "" : RangeReply(resource, range); }},
+      {"no reply", [&](const std::string& range) { return range == second ? "" : RangeReply(resource, range); },
+       StatusCode::BadReply},
       {"closed early",
        [&](const std::string& range) {
          const std::string whole = RangeReply(resource, range);
          return range == second ? whole.substr(0, whole.size() / 2) : whole;
-       }},
+       },
+       StatusCode::CutShort},
       {"short reply",
        [&](const std::string& range) {
          return range == second ? HttpResponse(206, ContentRangeLine(1048576, 2097151, total),
                                                resource.substr(1048576, 500000))
                                 : RangeReply(resource, range);
-       }},
-      {"range ignored", [&](const std::string&) { return RangeReply(resource, ""); }},
+       },
+       StatusCode::CutShort},
+      {"range ignored", [&](const std::string&) { return RangeReply(resource, ""); }, StatusCode::HttpStatus},
       // Replies of the right length that are not the range asked for.
       {"another range",
-       [&](const std::string& range) { return RangeReply(resource, range == second ? "0-1048575" : range); }},
+       [&](const std::string& range) { return RangeReply(resource, range == second ? "0-1048575" : range); },
+       StatusCode::BadReply},
       {"error page of the range's length",
        [&](const std::string& range) {
          return range == second ? HttpResponse(500, "", std::string(1048576, 'E')) : RangeReply(resource, range);
-       }},
+       },
+       StatusCode::HttpStatus},
       {"206 without Content-Range",
        [&](const std::string& range) {
          return range == second ? HttpResponse(206, "", resource.substr(1048576, 1048576))
                                 : RangeReply(resource, range);
-       }},
+       },
+       StatusCode::BadReply},
       {"another file's total",
        [&](const std::string& range) {
          return range == second ? HttpResponse(206, ContentRangeLine(1048576, 2097151, total + 1),
                                                resource.substr(1048576, 1048576))
                                 : RangeReply(resource, range);
-       }},
+       },
+       StatusCode::BadReply},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,7 +198,18 @@ TEST(ScriptedDownload, ARangeThatGoesWrongFailsTheTask) {
     EXPECT_EQ(Finals(reports), (std::vector<Report>{{1, EventFailed, 0, 0}}));
     EXPECT_EQ(reports.back().event, EventFailed);
     ExpectOrderedProgress(reports, 1, total);
-    EXPECT_EQ(std::filesystem::file_size(out.Path() / "pkg.zip"), static_cast<std::uintmax_t>(total));
+    ExpectNoPackage(out, "pkg.zip");
+    // The failing range is logged with its reason. A server that ignores the ranges
+    // fails the first range already, and any other launched before that was seen.
+    const std::vector<std::string> failures = downloader.runtime.Failures();
+    const std::vector<StatusCode> codes = downloader.runtime.FailureCodes();
+    ASSERT_FALSE(failures.empty());
+    EXPECT_EQ(codes, std::vector<StatusCode>(codes.size(), c.code));
+    const std::string failing =
+        std::string(c.name) == "range ignored" ? "range 1 (bytes 0-1048575)" : "range 2 (bytes 1048576-2097151)";
+    EXPECT_TRUE(std::any_of(failures.begin(), failures.end(),
+                            [&](const std::string& line) { return line.find(failing) != std::string::npos; }))
+        << failures[0];
   }
 }
 
@@ -207,11 +235,11 @@ TEST(ScriptedDownload, AReplyLongerThanItsRangeDoesNotOverwriteTheNextRange) {
   ASSERT_TRUE(downloader.kernel.WaitUntilAllClosed());
   EXPECT_EQ(Finals(recorder->Reports()), (std::vector<Report>{{1, EventFailed, 0, 0}}));
   ExpectOrderedProgress(recorder->Reports(), 1, total);
-  const Bytes file = ReadWholeFile(out.Path() / "pkg.zip");
-  ASSERT_EQ(file.size(), static_cast<std::size_t>(total));
-  EXPECT_TRUE(std::equal(file.begin(), file.begin() + 1048576, resource.begin(),
-                         [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
-  EXPECT_TRUE(std::all_of(file.begin() + 1048576, file.end(), [](std::uint8_t b) { return b == 0; }));
+  // No view ever reached into the next range.
+  EXPECT_EQ(downloader.kernel.FurthestViewEnd(), 1048576);
+  EXPECT_EQ(recorder->Reports()[recorder->Reports().size() - 2].done, 1048576);
+  ExpectNoPackage(out, "pkg.zip");
+  EXPECT_EQ(downloader.runtime.FailureCodes(), std::vector<platform::StatusCode>{platform::StatusCode::BadReply});
   EXPECT_EQ(server.Requests().size(), 2u);  // the failure ended the launching
 }
 
@@ -233,35 +261,43 @@ TEST(ScriptedDownload, AServerIgnoringTheRangeStillFillsASingleRange) {
   EXPECT_EQ(RangeOf(requests[1]), "0-500000");
 }
 
-TEST(ScriptedDownload, NoLengthLeavesAnEmptyFile) {
+// Without a length there is nothing to fetch in ranges: nothing starts, and a package
+// already there stays as it is.
+TEST(ScriptedDownload, NoLengthStartsNothingAndTouchesNoFile) {
   ScriptedHttpServer server;
   server.Enqueue("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nsome body");
   TempFolder out;
-  WriteWholeFile(out.Path() / "pkg.zip", ResourceBytes(1000));  // emptied
+  WriteWholeFile(out.Path() / "pkg.zip", ResourceBytes(1000));
   Downloader downloader;
   const auto recorder = ProgressRecorder::Make();
 
   EXPECT_EQ(downloader.object.Download(server.Url("/pkg.zip"), out.File("pkg.zip"), 10, recorder->Callback(), 1), 0);
   EXPECT_EQ(downloader.tasks.At(1), 0);
-  EXPECT_EQ(std::filesystem::file_size(out.Path() / "pkg.zip"), 0u);
+  EXPECT_TRUE(ReadWholeFile(out.Path() / "pkg.zip") == ResourceBytes(1000));
+  EXPECT_FALSE(std::filesystem::exists(out.Path() / "pkg.zip.part"));
+  EXPECT_EQ(downloader.runtime.FailureCodes(), std::vector<platform::StatusCode>{platform::StatusCode::BadReply});
   EXPECT_EQ(downloader.kernel.Open(), 0);
   EXPECT_EQ(server.Requests().size(), 1u);
   EXPECT_TRUE(recorder->Reports().empty());
 }
 
 TEST(ScriptedDownload, RefusedStartsCreateNoFile) {
+  using platform::StatusCode;
   const struct {
     const char* name;
     std::string probeReply;
     Text target;
     std::int32_t threads;
+    StatusCode code;
   } cases[] = {
-      {"2 GiB", "HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n", "pkg.zip", 10},
-      {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", "pkg.zip", 10},
-      {"no reply", "", "pkg.zip", 10},
-      {"error page", HttpResponse(404, "", "<html>no such file</html>"), "pkg.zip", 10},
-      {"no threads", HttpResponse(200, "", "abc"), "pkg.zip", 0},
-      {"folder missing", HttpResponse(200, "", "abc"), "missing/pkg.zip", 10},
+      {"2 GiB", "HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n", "pkg.zip", 10, StatusCode::TooLarge},
+      {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", "pkg.zip", 10, StatusCode::BadReply},
+      {"a length of 20 digits", "HTTP/1.1 200 OK\r\nContent-Length: 18446744073709551617\r\n\r\n", "pkg.zip", 10,
+       StatusCode::BadReply},
+      {"no reply", "", "pkg.zip", 10, StatusCode::BadReply},
+      {"error page", HttpResponse(404, "", "<html>no such file</html>"), "pkg.zip", 10, StatusCode::HttpStatus},
+      {"no threads", HttpResponse(200, "", "abc"), "pkg.zip", 0, StatusCode::InvalidArgument},
+      {"folder missing", HttpResponse(200, "", "abc"), "missing/pkg.zip", 10, StatusCode::SystemError},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -277,6 +313,7 @@ TEST(ScriptedDownload, RefusedStartsCreateNoFile) {
     EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
     EXPECT_EQ(downloader.kernel.Open(), 0);
     EXPECT_TRUE(recorder->Reports().empty());
+    EXPECT_EQ(downloader.runtime.FailureCodes(), std::vector<StatusCode>{c.code});
   }
 }
 
@@ -340,7 +377,7 @@ TEST(ScriptedDownload, StopEndsEachWorkerAfterTheBlockInHand) {
   ASSERT_EQ(reports.size(), 2u);  // one block each, no final report
   ExpectOrderedProgress(reports, 1, total);
   EXPECT_LT(reports.back().done, total);
-  EXPECT_EQ(std::filesystem::file_size(out.Path() / "pkg.zip"), static_cast<std::uintmax_t>(total));
+  ExpectNoPackage(out, "pkg.zip");
 }
 
 TEST(ScriptedDownload, ResumedAfterAStopTheTaskFinishesWithWhatItHas) {
@@ -369,14 +406,9 @@ TEST(ScriptedDownload, ResumedAfterAStopTheTaskFinishesWithWhatItHas) {
   EXPECT_EQ(final.total, total);
   EXPECT_EQ(final.done, reports[reports.size() - 2].done);
   EXPECT_LT(final.done, total);
-  // The second range is whole, the first holds its one block and zeros after it.
-  const Bytes file = ReadWholeFile(out.Path() / "pkg.zip");
-  const Bytes resource = ResourceBytes(total);
-  EXPECT_TRUE(std::equal(file.begin() + RangeSize, file.end(), resource.begin() + RangeSize));
-  const std::int32_t firstBlock = final.done - RangeSize;
-  ASSERT_GT(firstBlock, 0);
-  EXPECT_TRUE(std::equal(file.begin(), file.begin() + firstBlock, resource.begin()));
-  EXPECT_TRUE(std::all_of(file.begin() + firstBlock, file.begin() + RangeSize, [](std::uint8_t b) { return b == 0; }));
+  // The first range holds one block: the package is not whole and is not kept.
+  ExpectNoPackage(out, "pkg.zip");
+  EXPECT_EQ(downloader.runtime.FailureCodes(), std::vector<platform::StatusCode>{platform::StatusCode::CutShort});
 }
 
 TEST(ScriptedDownload, TheThreadCountCapsTheConnections) {

@@ -81,3 +81,26 @@ expect_the_package_downloaded() {
   ranges=$(grep -c '"GET /vink.zip" 206 ' "$SERVICES_LOG")
   ((ranges == 3)) || fail "expected three range requests for 2.5 MB, saw $ranges"
 }
+
+# The program's diagnostic log (its standard error, in $SESSION_DIR/program.log) holds,
+# within 30 seconds, a line of a failure whose text has $1 in it.
+expect_logged() {
+  session_wait_for 30 grep -qF -- "$1" "$SESSION_DIR/program.log" ||
+    fail "no line in the program's log with: $1"
+  grep -F -- "$1" "$SESSION_DIR/program.log" | grep -q '^signmaker: ' || fail "the line for $1 is no log line"
+}
+
+# After a make of style 3 whose post was accepted: the picture it named was fetched.
+expect_a_picture_fetched() {
+  session_wait_for 60 grep -q '"GET /pic/' "$SERVICES_LOG" || fail "no picture fetched"
+}
+
+# A folder where the saved picture of style 3 would go, so that the save cannot write.
+block_the_saved_picture() { mkdir "$DESKTOP_DIR/举心形牌子照.jpg"; }
+
+# The desktop holds nothing but what block_the_saved_picture put there.
+expect_nothing_saved() {
+  local others
+  others=$(find "$DESKTOP_DIR" -mindepth 1 -not -path "$DESKTOP_DIR/举心形牌子照.jpg")
+  [ -z "$others" ] || fail "the desktop holds what no save should have written: $others"
+}

@@ -5,6 +5,8 @@
 # CASE: same_version  the published version is the program's: make and save a sign
 #       other_version another version is published: notice, update window, package
 #       offline       no network at all: notice, exit code 0, no request
+#       failures      a save before any make, a save that cannot write, a make whose
+#                     post finds no server: each told in a message box and logged
 # Exits 0 on success, 1 on failure, 77 when the case cannot run on this machine.
 set -uo pipefail
 case=$1 program=$2 services=$3 close_window=$4
@@ -58,6 +60,37 @@ other_version)
   [ -z "$(session_program_windows | grep -vx "$update")" ] || fail "another window is visible"
 
   "$close_window" "$update" || fail "cannot close the update window"
+  expect_clean_exit 30
+  ;;
+
+failures)
+  session_start_services "$services" || fail "services"
+  session_start_display || fail "display"
+  session_start_program "$program"
+  session_wait_window "$MAIN_WINDOW_SIZE" 60 || fail "no main window"
+  main=$FOUND_WINDOW
+
+  session_save_sign "$main"
+  session_wait_window_named "信息：" 30 || fail "no notice that there is nothing to save"
+  session_keys "$FOUND_WINDOW" Return
+  expect_nothing_saved
+
+  block_the_saved_picture
+  session_make_sign "$main" 3 "E2E fail"
+  expect_a_picture_fetched
+  session_save_sign "$main"
+  session_wait_window_named "信息：" 30 || fail "no notice of the failed save"
+  session_keys "$FOUND_WINDOW" Return
+  expect_logged "save $DESKTOP_DIR/举心形牌子照.jpg: "
+  expect_nothing_saved
+
+  session_stop_services
+  session_click_control "$main" 200 500 100 50
+  session_wait_window_named "信息：" 60 || fail "no notice of the failed make"
+  session_keys "$FOUND_WINDOW" Return
+  expect_logged "make: POST http://www.vobta.example/p/re105.php: cannot connect"
+
+  "$close_window" "$main" || fail "cannot close the main window"
   expect_clean_exit 30
   ;;
 

@@ -6,6 +6,8 @@
 # CASE: same_version  the published version is the program's: make and save a sign
 #       other_version another version is published: notice, update window, package
 #       offline       no network at all: notice, exit code 0, no request
+#       failures      a save before any make, a save that cannot write, a make whose
+#                     post finds no server: each told in a message box and logged
 # Exits 0 on success, 1 on failure, 77 when the case cannot run on this machine.
 #
 # The program reaches the stand-in services through its own routing option,
@@ -79,6 +81,37 @@ other_version)
   [ -z "$others" ] || fail "another window is visible: $others"
 
   wine_session_close "$update" || fail "cannot close the update window"
+  expect_clean_exit 60
+  ;;
+
+failures)
+  session_start_services "$services" || fail "services"
+  session_start_display || fail "display"
+  wine_session_start_program "$program"
+  wine_session_wait_window "$MAIN_WINDOW_SIZE" 90 || fail "no main window"
+  main=$FOUND_WINDOW
+
+  wine_session_save_sign "$main" || fail "no save button"
+  wine_session_wait_window_named "信息：" 30 || fail "no notice that there is nothing to save"
+  wine_session_confirm "$FOUND_WINDOW" || fail "no button on the notice"
+  expect_nothing_saved
+
+  block_the_saved_picture
+  wine_session_make_sign "$main" 3 "E2E fail" || fail "cannot work the main window"
+  expect_a_picture_fetched
+  wine_session_save_sign "$main" || fail "no save button"
+  wine_session_wait_window_named "信息：" 30 || fail "no notice of the failed save"
+  wine_session_confirm "$FOUND_WINDOW" || fail "no button on the notice"
+  expect_logged "举心形牌子照.jpg: "
+  expect_nothing_saved
+
+  session_stop_services
+  wine_session_click_control "$main" Button "马上制作" || fail "no make button"
+  wine_session_wait_window_named "信息：" 60 || fail "no notice of the failed make"
+  wine_session_confirm "$FOUND_WINDOW" || fail "no button on the notice"
+  expect_logged "make: POST http://www.vobta.example/p/re105.php: cannot connect"
+
+  wine_session_close "$main" || fail "cannot close the main window"
   expect_clean_exit 60
   ;;
 

@@ -49,13 +49,21 @@ class NotingToolkit final : public fakes::ForwardingToolkit {
   std::vector<Box> boxes;
 };
 
-// The machine's run-time services with the desktop in a folder of the test's.
+// The machine's run-time services with the desktop in a folder of the test's and the
+// diagnostic log kept.
 class DesktopRuntime final : public fakes::ForwardingRuntime {
  public:
-  Text DesktopFolder() override { return desktop; }
+  platform::Status DesktopFolder(Text* folder) override {
+    *folder = desktop;
+    return {};
+  }
+  void LogFailure(std::string_view attempted, const platform::Status& why) override {
+    failures.push_back(Text(attempted) + ": " + why.Reason());
+  }
   [[noreturn]] void EndProcess(int) override { std::abort(); }  // no test ends the process
 
   Text desktop;
+  std::vector<Text> failures;
 };
 
 Bytes PngOf(int width, int height) {
@@ -218,13 +226,44 @@ TEST_F(MainWindowTest, MakeShowsThePictureOfTheChosenStyle) {
   EXPECT_TRUE(toolkit_.boxes.empty());
 }
 
-TEST_F(MainWindowTest, AMakeThatFailsStillEndsWithTheUsualStatus) {
+// A make that brings no picture says so, and leaves nothing in the picture area that a
+// later save could write as a picture.
+TEST_F(MainWindowTest, AMakeWithoutAPictureFailsAndEmptiesThePictureArea) {
+  struct Case {
+    const char* name;
+    void (*answer)(FakeHttpClient&);
+    Text message;
+  };
+  const Case cases[] = {
+      {"the post brings no reply", [](FakeHttpClient&) {}, "服务器没有回复：无法连接服务器"},
+      {"the reply names no picture", [](FakeHttpClient& http) { http.QueuePostReply("<html>busy</html>"); },
+       "服务器的回复中没有图片地址"},
+      {"the bytes are no picture",
+       [](FakeHttpClient& http) {
+         http.QueuePostReply("<img src=\"../pic/1.png\">");
+         http.QueueGetReply(BytesFromText("<html>not found</html>"), 404);
+       },
+       "下载的内容不是图片（状态 404）"},
+  };
   ClickRow(3);
-  Press(u8"按钮1");  // the post and the download bring nothing
-  EXPECT_EQ(http_.sent.size(), 1u);
-  EXPECT_EQ(http_.fetched, std::vector<Text>{"http://www.vobta.example/"});
-  EXPECT_TRUE(main_->window().Picture("图片框1").empty());
-  EXPECT_EQ(Status(), "制作完成");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A picture from an earlier make is there before each failing one.
+    http_.QueuePostReply("<img src=\"../pic/0.png\">");
+    http_.QueueGetReply(PngOf(30, 20));
+    Press(u8"按钮1");
+    ASSERT_EQ(Status(), "制作完成");
+    toolkit_.boxes.clear();
+    runtime_.failures.clear();
+
+    c.answer(http_);
+    Press(u8"按钮1");
+    EXPECT_EQ(Status(), "制作失败");
+    EXPECT_EQ(toolkit_.boxes, (std::vector<NotingToolkit::Box>{{c.message, "信息："}}));
+    EXPECT_TRUE(main_->window().Picture("图片框1").empty());
+    EXPECT_TRUE(Child<platform::qt::PictureBox>(u8"图片框1")->image().isNull());
+    EXPECT_EQ(runtime_.failures.size(), 1u);
+  }
 }
 
 TEST_F(MainWindowTest, AnEmptyLineIsRefusedWithAMessage) {
@@ -247,7 +286,7 @@ TEST_F(MainWindowTest, WithoutAStyleTheMakeButtonDoesNothing) {
 
 TEST_F(MainWindowTest, SaveWritesTheReceivedBytesUnderTheCaption) {
   const Bytes first = PngOf(120, 80);
-  const Bytes second = BytesFromText("<html>not a picture, shorter</html>");
+  const Bytes second = PngOf(60, 40);
   http_.QueuePostReply("<img src=\"../pic/1.png\">");
   http_.QueueGetReply(first);
   http_.QueuePostReply("<img src=\"../pic/2.png\">");
@@ -255,31 +294,53 @@ TEST_F(MainWindowTest, SaveWritesTheReceivedBytesUnderTheCaption) {
   ClickRow(3);
   const fs::path file = desktopDir_ / OnDisk("举心形牌子照");
 
-  Press(u8"按钮2");  // before any make: an empty file
-  EXPECT_TRUE(fs::exists(file));
-  EXPECT_TRUE(ReadFile(file).empty());
-  EXPECT_EQ(Status(), "保存完成！请查看桌面");
-
   Press(u8"按钮1");
   Press(u8"按钮2");
   EXPECT_EQ(ReadFile(file), first);
+  EXPECT_EQ(Status(), "保存完成！请查看桌面");
   Press(u8"按钮1");
-  Press(u8"按钮2");  // replaces the earlier file, whatever the bytes are
+  Press(u8"按钮2");  // replaces the earlier file
   EXPECT_EQ(ReadFile(file), second);
+  EXPECT_TRUE(toolkit_.boxes.empty());
 }
 
 TEST_F(MainWindowTest, SaveWithoutAStyleWritesTheBareExtension) {
+  http_.QueuePostReply("<img src=\"../pic/1.png\">");
+  http_.QueueGetReply(PngOf(10, 10));
+  ClickRow(3);
+  TypeFirstLine("AB");
+  Press(u8"按钮1");
+  List()->clearSelection();
+  List()->setCurrentItem(nullptr);
   Press(u8"按钮2");
   EXPECT_TRUE(fs::exists(desktopDir_ / ".jpg"));
   EXPECT_EQ(Status(), "保存完成！请查看桌面");
 }
 
-TEST_F(MainWindowTest, ASaveThatCannotWriteStillEndsWithTheUsualStatus) {
-  runtime_.desktop = (desktopDir_ / "missing").string() + "/";
+TEST_F(MainWindowTest, ASaveBeforeAnyPictureWritesNothingAndSaysSo) {
   ClickRow(3);
   Press(u8"按钮2");
+  EXPECT_TRUE(fs::is_empty(desktopDir_));
+  EXPECT_EQ(toolkit_.boxes, (std::vector<NotingToolkit::Box>{{"还没有可以保存的图片，请先制作", "信息："}}));
+  EXPECT_EQ(Status(), "正在制作举心形牌子照");
+}
+
+TEST_F(MainWindowTest, ASaveThatCannotWriteFailsWithTheReason) {
+  http_.QueuePostReply("<img src=\"../pic/1.png\">");
+  http_.QueueGetReply(PngOf(10, 10));
+  ClickRow(3);
+  Press(u8"按钮1");
+  runtime_.desktop = (desktopDir_ / "missing").string() + "/";
+  Press(u8"按钮2");
   EXPECT_FALSE(fs::exists(desktopDir_ / "missing"));
-  EXPECT_EQ(Status(), "保存完成！请查看桌面");
+  EXPECT_EQ(Status(), "保存失败");
+  ASSERT_EQ(toolkit_.boxes.size(), 1u);
+  const Text path = runtime_.desktop + "举心形牌子照.jpg";
+  // The path and the system's own words for the failure.
+  EXPECT_EQ(toolkit_.boxes[0].text.rfind("无法保存到 " + path + "：", 0), 0u) << toolkit_.boxes[0].text;
+  EXPECT_GT(toolkit_.boxes[0].text.size(), ("无法保存到 " + path + "：").size());
+  ASSERT_EQ(runtime_.failures.size(), 1u);
+  EXPECT_EQ(runtime_.failures[0].rfind("save " + path + ": ", 0), 0u) << runtime_.failures[0];
 }
 
 // The whole way through the program's own HTTP client, to a scripted server on loopback

@@ -3,21 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "maker/make_sign.h"
 #include "tests/support/fake_http_client.h"
+#include "tests/support/fake_runtime.h"
 
 namespace signmaker {
 namespace {
 
 using fakes::FakeHttpClient;
+using fakes::FakeRuntime;
 
 const Bytes SomePicture = {0xFF, 0xD8, 0xFF, 0x00, 0x01, 0x02};
 
-MakeResult Make(FakeHttpClient& http, std::string_view line, int styleIndex, bool plain = true) {
-  return MakeSign(line, plain, styleIndex, http, platform::CodeConversion::Default());
+MakeResult Make(FakeHttpClient& http, std::string_view line, int styleIndex, bool plain = true,
+                FakeRuntime* log = nullptr) {
+  FakeRuntime ownLog;
+  return MakeSign(line, plain, styleIndex, http, platform::CodeConversion::Default(), log ? *log : ownLog);
 }
 
 TEST(MakeSignTest, PostsTheFormOfTheChosenStyle) {
@@ -43,7 +48,10 @@ TEST(MakeSignTest, PostsTheFormOfTheChosenStyle) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeHttpClient http;
-    Make(http, c.line, c.style, c.plain);
+    FakeRuntime log;
+    Make(http, c.line, c.style, c.plain, &log);
+    // A line the form encoding cannot take goes out empty; the log says why.
+    EXPECT_EQ(log.failures.size(), 1u + (c.line == "堃" ? 1u : 0u));
     ASSERT_EQ(http.sent.size(), 1u);
     const platform::HttpRequest& post = http.sent.front();
     EXPECT_EQ(post.verb, "POST");
@@ -66,13 +74,8 @@ TEST(MakeSignTest, FetchesThePictureThatTheReplyNames) {
   const std::vector<Case> cases = {
       {"plain", "<img src=\"../pic/1.jpg\">", "pic/1.jpg"},
       {"the first of several", "<a href=\"../one/1.jpg\"><img src=\"../two/2.jpg\">", "one/1.jpg"},
-      {"marker only before the path", "<b\">x</b> ../pic/1.jpg", ""},
       {"marker escaped with %", "%3Cimg src=%22../pic/3.jpg%22%3E", "pic/3.jpg"},
       {"html escaped with \\u", "\\u003cimg src=\\u0022../pic/4.jpg\\u0022\\u003e", "pic/4.jpg"},
-      {"no markers", "<html>busy</html>", ""},
-      {"empty reply: the post failed", "", ""},
-      {"text ends at the first zero byte", std::string("<p>\0<img src=\"../pic/5.jpg\">", 28), ""},
-      {"a bare line feed fails the decoding", "<p>\n<img src=\"../pic/6.jpg\">", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,14 +91,54 @@ TEST(MakeSignTest, FetchesThePictureThatTheReplyNames) {
   }
 }
 
-TEST(MakeSignTest, AFailedDownloadEndsWithNoPictureAndTheUsualStatus) {
-  FakeHttpClient http;
-  http.QueuePostReply("<img src=\"../pic/1.jpg\">");
-  const MakeResult result = Make(http, "AB", 3);
-  EXPECT_EQ(http.fetched.size(), 1u);
-  EXPECT_EQ(result.kind, MakeResult::Kind::Made);
-  EXPECT_TRUE(result.picture.empty());
-  EXPECT_EQ(result.status, "制作完成");
+// Every way a make can end without a picture: nothing is fetched after the failure,
+// the status and the user's reason say so, and the log has one line with the cause.
+TEST(MakeSignTest, AMakeWithoutAPictureFailsAndSaysWhy) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeHttpClient&)> answer;
+    std::size_t fetches;
+    Text reason;
+    std::string logged;
+  };
+  const auto reply = [](std::string body, int status = 200) {
+    return [body, status](FakeHttpClient& http) { http.QueuePostReply(body, status); };
+  };
+  const std::vector<Case> cases = {
+      {"the post times out",
+       [](FakeHttpClient& http) { http.QueueSendFailure({platform::StatusCode::TimedOut, "timed out after 60 s"}); },
+       0, "服务器没有回复：服务器响应超时", "timed out after 60 s"},
+      {"no connection", [](FakeHttpClient&) {}, 0, "服务器没有回复：无法连接服务器", "refused by the fake"},
+      {"no markers", reply("<html>busy</html>"), 0, "服务器的回复中没有图片地址", "names no picture"},
+      {"an error page", reply("<html>oops</html>", 500), 0, "服务器的回复中没有图片地址（状态 500）", "status 500"},
+      {"marker only before the path", reply("<b\">x</b> ../pic/1.jpg"), 0, "服务器的回复中没有图片地址", ""},
+      {"an empty reply", reply(""), 0, "服务器的回复中没有图片地址", "0 bytes"},
+      {"text ends at the first zero byte", reply(std::string("<p>\0<img src=\"../pic/5.jpg\">", 28)), 0,
+       "服务器的回复中没有图片地址", ""},
+      {"a bare line feed fails the decoding", reply("<p>\n<img src=\"../pic/6.jpg\">"), 0,
+       "服务器的回复中没有图片地址", ""},
+      {"the picture's download fails",
+       [](FakeHttpClient& http) {
+         http.QueuePostReply("<img src=\"../pic/1.jpg\">");
+         http.QueueGetFailure({platform::StatusCode::TooLarge, "reply body over the limit"});
+       },
+       1, "图片没有下载成功：服务器的回复过大", "make: GET http://www.vobta.example/pic/1.jpg: reply body over"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHttpClient http;
+    FakeRuntime log;
+    c.answer(http);
+    const MakeResult result = Make(http, "AB", 3, true, &log);
+    EXPECT_EQ(http.sent.size(), 1u);
+    EXPECT_EQ(http.fetched.size(), c.fetches);
+    EXPECT_EQ(result.kind, MakeResult::Kind::Failed);
+    EXPECT_TRUE(result.picture.empty());
+    EXPECT_EQ(result.status, "制作失败");
+    EXPECT_EQ(result.reason, c.reason);
+    ASSERT_EQ(log.failures.size(), 1u);
+    EXPECT_NE(log.failures.front().find(c.logged), std::string::npos) << log.failures.front();
+  }
 }
 
 TEST(MakeSignTest, AnEmptyLineOrNoStyleSendsNothing) {
@@ -123,8 +166,10 @@ TEST(MakeSignTest, AnEmptyLineOrNoStyleSendsNothing) {
 
 TEST(MakeSignTest, ThePictureComesFromTheGivenServiceRoot) {
   FakeHttpClient http;
+  FakeRuntime log;
   http.QueuePostReply("<img src=\"../pic/1.jpg\">");
-  MakeSign("AB", true, 0, http, platform::CodeConversion::Default(), "http://127.0.0.1:8080/");
+  [[maybe_unused]] const MakeResult result =
+      MakeSign("AB", true, 0, http, platform::CodeConversion::Default(), log, "http://127.0.0.1:8080/");
   EXPECT_EQ(http.fetched, std::vector<Text>{"http://127.0.0.1:8080/pic/1.jpg"});
 }
 

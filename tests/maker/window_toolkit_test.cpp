@@ -171,7 +171,7 @@ TEST_F(WindowToolkitTest, UnknownNamesAndWrongKindsDoNothing) {
   EXPECT_EQ(window_->Selection("没有"), -1);
   EXPECT_EQ(window_->Picture("列表"), Bytes{});
   window_->SetText("列表", "x");
-  window_->SetPicture("按钮", {1, 2, 3});
+  EXPECT_EQ(window_->SetPicture("按钮", {1, 2, 3}).Code(), platform::StatusCode::InvalidArgument);
   window_->SetCell("按钮", 0, 0, "x");
   EXPECT_EQ(window_->RowCount("列表"), 4);
 }

@@ -72,39 +72,69 @@ class PlantedFiles : public ::testing::Test {
   fs::path folder_;
 };
 
+// The code of creating an output file at `path`.
+StatusCode CreateCode(const Text& path) {
+  std::unique_ptr<OutputFile> file;
+  const Status status = Kernel::Default().CreateOutputFile(path, &file);
+  EXPECT_EQ(status.IsOk(), file != nullptr);
+  return status.Code();
+}
+
 TEST_F(PlantedFiles, TheOutputFileIsNeverALinkOrAPipe) {
   const Text link = LinkToPrecious("vink.zip");
-  EXPECT_EQ(Kernel::Default().CreateOutputFile(link), nullptr);
+  EXPECT_EQ(CreateCode(link), StatusCode::NotRegularFile);
   EXPECT_EQ(Precious(), "keep me");
   EXPECT_TRUE(fs::is_symlink(folder_ / "vink.zip"));
 
   const Text fifo = Fifo("pipe.zip");
-  const auto created = Bounded([&] { return Kernel::Default().CreateOutputFile(fifo) != nullptr; });
+  const auto created = Bounded([&] { return CreateCode(fifo); });
   ASSERT_TRUE(created.has_value()) << "creating the output file waited on a pipe";
-  EXPECT_FALSE(*created);
+  EXPECT_EQ(*created, StatusCode::NotRegularFile);
 
   // A regular file there is emptied and taken.
   std::ofstream(folder_ / "old.zip") << "old bytes";
-  const auto file = Kernel::Default().CreateOutputFile((folder_ / "old.zip").string());
-  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(CreateCode((folder_ / "old.zip").string()), StatusCode::Ok);
   EXPECT_EQ(fs::file_size(folder_ / "old.zip"), 0u);
+}
+
+// A finished download takes its name from a link there without writing through it; a
+// file put in place of the partial one meanwhile is neither renamed nor removed.
+TEST_F(PlantedFiles, PublishingReplacesALinkAndLeavesAStrangerAlone) {
+  const Text link = LinkToPrecious("vink.zip");
+  std::unique_ptr<OutputFile> file;
+  ASSERT_TRUE(Kernel::Default().CreateOutputFile((folder_ / "vink.zip.part").string(), &file).IsOk());
+  EXPECT_TRUE(file->Publish(link).IsOk());
+  EXPECT_EQ(Precious(), "keep me");
+  EXPECT_FALSE(fs::is_symlink(folder_ / "vink.zip"));
+  EXPECT_FALSE(fs::exists(folder_ / "vink.zip.part"));
+
+  ASSERT_TRUE(Kernel::Default().CreateOutputFile((folder_ / "pkg.part").string(), &file).IsOk());
+  fs::remove(folder_ / "pkg.part");
+  fs::create_symlink(folder_ / "elsewhere/precious", folder_ / "pkg.part");
+  EXPECT_EQ(file->Publish((folder_ / "pkg").string()).Code(), StatusCode::NotRegularFile);
+  EXPECT_EQ(file->Discard().Code(), StatusCode::NotRegularFile);
+  EXPECT_TRUE(fs::is_symlink(folder_ / "pkg.part"));
+  EXPECT_FALSE(fs::exists(folder_ / "pkg"));
+  EXPECT_EQ(Precious(), "keep me");
 }
 
 TEST_F(PlantedFiles, AttributesAreNeverSetThroughALinkOrOnAPipe) {
   const Text link = LinkToPrecious("jedata.dll");
-  EXPECT_FALSE(Runtime::Default().SetFileAttributeBits(link, FileAttributeHidden | FileAttributeSystem));
+  EXPECT_EQ(Runtime::Default().SetFileAttributeBits(link, FileAttributeHidden | FileAttributeSystem).Code(),
+            StatusCode::NotRegularFile);
   char value[16];
   EXPECT_LT(getxattr((folder_ / "elsewhere/precious").c_str(), "user.DOSATTRIB", value, sizeof value), 0);
 
   const Text fifo = Fifo("pipe.she");
-  const auto set = Bounded([&] { return Runtime::Default().SetFileAttributeBits(fifo, FileAttributeHidden); });
+  const auto set =
+      Bounded([&] { return Runtime::Default().SetFileAttributeBits(fifo, FileAttributeHidden).Code(); });
   ASSERT_TRUE(set.has_value()) << "setting attributes waited on a pipe";
-  EXPECT_FALSE(*set);
+  EXPECT_EQ(*set, StatusCode::NotRegularFile);
 }
 
 TEST_F(PlantedFiles, AWrittenFileReplacesALinkInsteadOfWritingThroughIt) {
   const Text link = LinkToPrecious("picture.jpg");
-  ASSERT_TRUE(Runtime::Default().WriteFile(link, Bytes{1, 2, 3}));
+  ASSERT_TRUE(Runtime::Default().WriteFile(link, Bytes{1, 2, 3}).IsOk());
   EXPECT_EQ(Precious(), "keep me");
   EXPECT_FALSE(fs::is_symlink(folder_ / "picture.jpg"));
   EXPECT_EQ(fs::file_size(folder_ / "picture.jpg"), 3u);
@@ -113,9 +143,9 @@ TEST_F(PlantedFiles, AWrittenFileReplacesALinkInsteadOfWritingThroughIt) {
 TEST_F(PlantedFiles, TheSkinEngineIsNotWaitedForOnAPipe) {
   const Text fifo = Fifo("jedata.dll");
   const Bytes expected{1, 2, 3};
-  const auto attached = Bounded([&] { return SkinEngine::Default().Attach(fifo, expected, "skin.she", "").has_value(); });
+  const auto attached = Bounded([&] { return SkinEngine::Default().Attach(fifo, expected, "skin.she", "").Code(); });
   ASSERT_TRUE(attached.has_value()) << "loading the skin engine waited on a pipe";
-  EXPECT_FALSE(*attached);
+  EXPECT_EQ(*attached, StatusCode::NotRegularFile);
 }
 
 // A download whose file does not fit on its disk fails at set-up: the file is
@@ -133,17 +163,19 @@ TEST_F(PlantedFiles, ADiskWithoutRoomFailsTheMappingNotTheProcess) {
         mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0) {
       _exit(Skipped);
     }
-    const auto file = Kernel::Default().CreateOutputFile((disk / "vink.zip").string());
-    if (file == nullptr) _exit(2);
-    auto mapping = file->Map(2500000);
+    std::unique_ptr<OutputFile> file;
+    if (!Kernel::Default().CreateOutputFile((disk / "vink.zip").string(), &file).IsOk()) _exit(2);
+    std::unique_ptr<FileMapping> mapping;
+    const Status mapped = file->Map(2500000, &mapping);
     if (mapping != nullptr) {
       // Without the allocation this is where the process would die.
       for (std::int64_t offset = 0; offset + ViewGranularity <= 2500000; offset += ViewGranularity) {
-        auto view = mapping->MapView(offset, ViewGranularity);
-        if (view) view->Data()[0] = 1;
+        std::unique_ptr<MappedView> view;
+        if (mapping->MapView(offset, ViewGranularity, &view).IsOk()) view->Data()[0] = 1;
       }
       _exit(3);
     }
+    if (mapped.Code() != StatusCode::NoSpace) _exit(5);
     struct stat status {};
     _exit(stat((disk / "vink.zip").c_str(), &status) == 0 && status.st_size == 0 ? 0 : 4);
   }
@@ -151,7 +183,8 @@ TEST_F(PlantedFiles, ADiskWithoutRoomFailsTheMappingNotTheProcess) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
   if (WEXITSTATUS(status) == Skipped) GTEST_SKIP() << "no private mount namespace here";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: not created, 3: mapped without room, 4: not left empty";
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "2: not created, 3: mapped without room, 4: not left empty, 5: another reason than NoSpace";
 }
 
 }  // namespace

@@ -59,7 +59,9 @@ TEST_F(ScratchHome, DesktopFolderFollowsUserDirsAndIsCreated) {
   for (const Case& c : cases) {
     fs::remove_all(home_ / ".config");
     if (!c.userDirsLine.empty()) WriteUserDirs(c.userDirsLine);
-    const std::string desktop = Utf8(Runtime::Default().DesktopFolder());
+    Text folder;
+    ASSERT_TRUE(Runtime::Default().DesktopFolder(&folder).IsOk());
+    const std::string desktop = Utf8(folder);
     EXPECT_EQ(desktop, home_.string() + "/" + c.expected) << c.userDirsLine;
     EXPECT_TRUE(fs::is_directory(desktop)) << desktop;
   }
@@ -68,14 +70,20 @@ TEST_F(ScratchHome, DesktopFolderFollowsUserDirsAndIsCreated) {
 TEST_F(ScratchHome, WriteFileCreatesAndReplacesWithExactBytes) {
   const Text path = CodeConversion::Default().Utf8ToGbk((home_ / U8(u8"举牌.jpg")).string());
   Runtime& runtime = Runtime::Default();
-  ASSERT_TRUE(runtime.WriteFile(path, Bytes{0, 1, 2, 0xFF, 0, 9}));
-  ASSERT_TRUE(runtime.WriteFile(path, Bytes{7, 0}));
+  ASSERT_TRUE(runtime.WriteFile(path, Bytes{0, 1, 2, 0xFF, 0, 9}).IsOk());
+  ASSERT_TRUE(runtime.WriteFile(path, Bytes{7, 0}).IsOk());
   std::ifstream in(home_ / U8(u8"举牌.jpg"), std::ios::binary);
   const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, std::string("\x07\x00", 2));
-  ASSERT_TRUE(runtime.WriteFile(path, Bytes{}));
+  ASSERT_TRUE(runtime.WriteFile(path, Bytes{}).IsOk());
   EXPECT_EQ(fs::file_size(home_ / U8(u8"举牌.jpg")), 0u);
-  EXPECT_FALSE(runtime.WriteFile(CodeConversion::Default().Utf8ToGbk((home_ / "none/x.jpg").string()), Bytes{1}));
+  // A folder that is not there, with the system's own words for it.
+  const Status missing =
+      runtime.WriteFile(CodeConversion::Default().Utf8ToGbk((home_ / "none/x.jpg").string()), Bytes{1});
+  EXPECT_EQ(missing.Code(), StatusCode::SystemError);
+  EXPECT_FALSE(missing.Reason().empty());
+  EXPECT_EQ(runtime.WriteFile(CodeConversion::Default().Utf8ToGbk(home_.string() + "/"), Bytes{1}).Code(),
+            StatusCode::InvalidArgument);
   // Nothing but the file itself is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(home_), fs::directory_iterator()), 1);
 }
@@ -83,8 +91,10 @@ TEST_F(ScratchHome, WriteFileCreatesAndReplacesWithExactBytes) {
 TEST_F(ScratchHome, FileAttributesAreRecordedAsText) {
   const fs::path file = home_ / U8(u8"皮肤.she");
   std::ofstream(file) << "x";
-  const bool set = Runtime::Default().SetFileAttributeBits(CodeConversion::Default().Utf8ToGbk(file.string()),
-                                                        FileAttributeHidden | FileAttributeSystem);
+  const bool set = Runtime::Default()
+                       .SetFileAttributeBits(CodeConversion::Default().Utf8ToGbk(file.string()),
+                                             FileAttributeHidden | FileAttributeSystem)
+                       .IsOk();
   char value[32] = {};
   const ssize_t length = getxattr(file.c_str(), "user.DOSATTRIB", value, sizeof value);
   if (!set && length < 0 && errno == ENOTSUP) GTEST_SKIP() << "no user extended attributes here";

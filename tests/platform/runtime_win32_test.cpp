@@ -48,13 +48,15 @@ class ScratchFolder : public ::testing::Test {
 };
 
 TEST(Win32Runtime, FoldersComeWithTheSystemsSeparator) {
-  const Text desktop = Runtime::Default().DesktopFolder();
+  Text desktop;
+  ASSERT_TRUE(Runtime::Default().DesktopFolder(&desktop).IsOk());
   ASSERT_FALSE(desktop.empty());
   EXPECT_EQ(desktop.back(), '\\');
   const std::u16string wide = CodeConversion::Default().GbkToUtf16(desktop);
   EXPECT_TRUE(fs::is_directory(fs::path(std::wstring(wide.begin(), wide.end()))));
 
-  const Text current = Runtime::Default().CurrentDirectory();
+  Text current;
+  ASSERT_TRUE(Runtime::Default().CurrentDirectory(&current).IsOk());
   EXPECT_EQ(current, Gbk(fs::current_path()));
   EXPECT_NE(current.back(), '\\');
 }
@@ -63,16 +65,19 @@ TEST_F(ScratchFolder, WriteFileCreatesAndReplacesWithExactBytes) {
   const fs::path file = folder_ / L"\u4e3e\u724c.jpg";  // 举牌.jpg
   const Text path = Gbk(file);
   Runtime& runtime = Runtime::Default();
-  ASSERT_TRUE(runtime.WriteFile(path, Bytes{0, 1, 2, 0xFF, 0, 9}));
+  ASSERT_TRUE(runtime.WriteFile(path, Bytes{0, 1, 2, 0xFF, 0, 9}).IsOk());
   EXPECT_EQ(ReadAll(file), std::string("\x00\x01\x02\xFF\x00\x09", 6));
   // A hidden system file, as the program leaves its skin files, is replaced too.
-  ASSERT_TRUE(runtime.SetFileAttributeBits(path, FileAttributeHidden | FileAttributeSystem));
-  ASSERT_TRUE(runtime.WriteFile(path, Bytes{7, 0}));
+  ASSERT_TRUE(runtime.SetFileAttributeBits(path, FileAttributeHidden | FileAttributeSystem).IsOk());
+  ASSERT_TRUE(runtime.WriteFile(path, Bytes{7, 0}).IsOk());
   EXPECT_EQ(ReadAll(file), std::string("\x07\x00", 2));
-  ASSERT_TRUE(runtime.WriteFile(path, Bytes{}));
+  ASSERT_TRUE(runtime.WriteFile(path, Bytes{}).IsOk());
   EXPECT_EQ(fs::file_size(file), 0u);
-  EXPECT_FALSE(runtime.WriteFile(Gbk(folder_ / "none" / "x.jpg"), Bytes{1}));
-  EXPECT_FALSE(runtime.WriteFile(Gbk(folder_) + "\\", Bytes{1}));
+  // A folder that is not there, with the system's own words for it.
+  const Status missing = runtime.WriteFile(Gbk(folder_ / "none" / "x.jpg"), Bytes{1});
+  EXPECT_EQ(missing.Code(), StatusCode::SystemError);
+  EXPECT_FALSE(missing.Reason().empty());
+  EXPECT_EQ(runtime.WriteFile(Gbk(folder_) + "\\", Bytes{1}).Code(), StatusCode::InvalidArgument);
   // Nothing but the file itself is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
@@ -80,29 +85,39 @@ TEST_F(ScratchFolder, WriteFileCreatesAndReplacesWithExactBytes) {
 TEST_F(ScratchFolder, AttributesAreSetOnRegularFilesOnly) {
   const fs::path file = folder_ / L"\u76ae\u80a4.she";  // 皮肤.she
   std::ofstream(file) << "x";
-  ASSERT_TRUE(Runtime::Default().SetFileAttributeBits(Gbk(file), FileAttributeHidden | FileAttributeSystem));
+  ASSERT_TRUE(Runtime::Default().SetFileAttributeBits(Gbk(file), FileAttributeHidden | FileAttributeSystem).IsOk());
   const DWORD attributes = GetFileAttributesW(file.c_str());
   EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY),
             static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-  EXPECT_FALSE(Runtime::Default().SetFileAttributeBits(Gbk(folder_), FileAttributeHidden));
-  EXPECT_FALSE(Runtime::Default().SetFileAttributeBits(Gbk(folder_ / "missing"), FileAttributeHidden));
+  EXPECT_EQ(Runtime::Default().SetFileAttributeBits(Gbk(folder_), FileAttributeHidden).Code(),
+            StatusCode::NotRegularFile);
+  EXPECT_EQ(Runtime::Default().SetFileAttributeBits(Gbk(folder_ / "missing"), FileAttributeHidden).Code(),
+            StatusCode::SystemError);
+}
+
+// The output file of a new download, its code for each failure the same as on Linux.
+std::unique_ptr<OutputFile> Created(const Text& path, StatusCode expected = StatusCode::Ok) {
+  std::unique_ptr<OutputFile> file;
+  EXPECT_EQ(Kernel::Default().CreateOutputFile(path, &file).Code(), expected) << path;
+  EXPECT_EQ(file != nullptr, expected == StatusCode::Ok);
+  return file;
 }
 
 TEST_F(ScratchFolder, OutputFileIsEmptiedSizedAndWrittenThroughViews) {
   const fs::path file = folder_ / "pkg.zip";
   std::ofstream(file) << "old contents";
-  auto output = Kernel::Default().CreateOutputFile(Gbk(file));
+  auto output = Created(Gbk(file));
   ASSERT_NE(output, nullptr);
   EXPECT_EQ(fs::file_size(file), 0u);
 
   constexpr std::int64_t size = 3 * ViewGranularity + 100;
-  auto mapping = output->Map(size);
-  ASSERT_NE(mapping, nullptr);
+  std::unique_ptr<FileMapping> mapping;
+  ASSERT_TRUE(output->Map(size, &mapping).IsOk());
   output.reset();  // the mapping does not need the file open
   EXPECT_EQ(fs::file_size(file), static_cast<std::uintmax_t>(size));
   {
-    auto view = mapping->MapView(2 * ViewGranularity, ViewGranularity + 100);
-    ASSERT_NE(view, nullptr);
+    std::unique_ptr<MappedView> view;
+    ASSERT_TRUE(mapping->MapView(2 * ViewGranularity, ViewGranularity + 100, &view).IsOk());
     std::memcpy(view->Data() + ViewGranularity + 96, "tail", 4);
   }
   const struct {
@@ -110,7 +125,10 @@ TEST_F(ScratchFolder, OutputFileIsEmptiedSizedAndWrittenThroughViews) {
     std::size_t length;
   } refused[] = {{1, 10}, {ViewGranularity, 0}, {3 * ViewGranularity, 101}, {4 * ViewGranularity, 1}, {-ViewGranularity, 1}};
   for (const auto& r : refused) {
-    EXPECT_EQ(mapping->MapView(r.offset, r.length), nullptr) << r.offset << " " << r.length;
+    std::unique_ptr<MappedView> view;
+    EXPECT_EQ(mapping->MapView(r.offset, r.length, &view).Code(), StatusCode::InvalidArgument)
+        << r.offset << " " << r.length;
+    EXPECT_EQ(view, nullptr);
   }
   mapping.reset();
   const std::string contents = ReadAll(file);
@@ -120,15 +138,38 @@ TEST_F(ScratchFolder, OutputFileIsEmptiedSizedAndWrittenThroughViews) {
 }
 
 TEST_F(ScratchFolder, OutputFileRefusesWhatIsNoRegularFile) {
-  EXPECT_EQ(Kernel::Default().CreateOutputFile(Gbk(folder_)), nullptr);
-  EXPECT_EQ(Kernel::Default().CreateOutputFile(Gbk(folder_ / "none" / "x.bin")), nullptr);
-  EXPECT_EQ(Kernel::Default().CreateOutputFile(""), nullptr);
-  auto empty = Kernel::Default().CreateOutputFile(Gbk(folder_ / "empty.bin"));
+  Created(Gbk(folder_), StatusCode::NotRegularFile);
+  Created(Gbk(folder_ / "none" / "x.bin"), StatusCode::SystemError);
+  Created("", StatusCode::InvalidArgument);
+  auto empty = Created(Gbk(folder_ / "empty.bin"));
   ASSERT_NE(empty, nullptr);
-  EXPECT_EQ(empty->Map(-1), nullptr);
-  auto mapping = empty->Map(0);
-  ASSERT_NE(mapping, nullptr);
-  EXPECT_EQ(mapping->MapView(0, 1), nullptr);
+  std::unique_ptr<FileMapping> mapping;
+  EXPECT_EQ(empty->Map(-1, &mapping).Code(), StatusCode::InvalidArgument);
+  ASSERT_TRUE(empty->Map(0, &mapping).IsOk());
+  std::unique_ptr<MappedView> view;
+  EXPECT_EQ(mapping->MapView(0, 1, &view).Code(), StatusCode::InvalidArgument);
+}
+
+// A finished download takes its name, replacing an older package; one that is given
+// up leaves nothing.
+TEST_F(ScratchFolder, OutputFileIsPublishedOrDiscarded) {
+  std::ofstream(folder_ / "pkg.zip") << "older package";
+  auto output = Created(Gbk(folder_ / "pkg.zip.part"));
+  ASSERT_NE(output, nullptr);
+  std::unique_ptr<FileMapping> mapping;
+  ASSERT_TRUE(output->Map(5, &mapping).IsOk());
+  mapping.reset();
+  ASSERT_TRUE(output->Publish(Gbk(folder_ / "pkg.zip")).IsOk());
+  output.reset();
+  EXPECT_EQ(ReadAll(folder_ / "pkg.zip"), std::string(5, '\0'));
+  EXPECT_FALSE(fs::exists(folder_ / "pkg.zip.part"));
+
+  output = Created(Gbk(folder_ / "other.zip.part"));
+  ASSERT_NE(output, nullptr);
+  ASSERT_TRUE(output->Discard().IsOk());
+  output.reset();
+  EXPECT_FALSE(fs::exists(folder_ / "other.zip.part"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
 }  // namespace

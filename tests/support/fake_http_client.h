@@ -1,8 +1,8 @@
 #pragma once
 // The HTTP client of tests: no network. It remembers every call and answers from
-// replies that the test queues or sets; with none, each operation gives the result
-// of a failed request (no reply, empty bytes, no stream). A test that needs more
-// derives from it and overrides only those operations.
+// replies that the test queues or sets; with none, each operation fails as a refused
+// connection does (no reply, no stream). A test that needs more derives from it and
+// overrides only those operations.
 
 #include <deque>
 #include <memory>
@@ -27,43 +27,59 @@ class FakeHttpClient : public platform::HttpClient {
   std::vector<std::string> ownLog;
   std::vector<std::string>* log = &ownLog;
 
+  // One answer: a reply, or the status of a failed request.
+  struct Answer {
+    platform::Status status;
+    platform::HttpReply reply;
+  };
   // The answers when nothing is queued.
-  platform::HttpReply sendReply;
-  Bytes getReply;
+  Answer sendAnswer{Refused(), {}};
+  Answer getAnswer{Refused(), {}};
 
-  void QueueSendReply(platform::HttpReply reply) { sendReplies_.push_back(std::move(reply)); }
-  // A reply of `body` without reply headers, as the make command's post sees it.
-  void QueuePostReply(std::string_view body) { QueueSendReply({BytesFromText(body), std::nullopt}); }
-  void QueueGetReply(Bytes bytes) { getReplies_.push_back(std::move(bytes)); }
+  static platform::Status Refused() { return {platform::StatusCode::CannotConnect, "refused by the fake"}; }
 
-  platform::HttpReply Send(const platform::HttpRequest& request) override {
+  void QueueSendReply(platform::HttpReply reply) { sendAnswers_.push_back({{}, std::move(reply)}); }
+  void QueueSendFailure(platform::Status status) { sendAnswers_.push_back({std::move(status), {}}); }
+  // A 200 reply of `body` with its header block, as the make command's post sees it.
+  void QueuePostReply(std::string_view body, int status = 200) {
+    QueueSendReply({status, BytesFromText(body), "HTTP/1.1 " + std::to_string(status) + " X\r\n\r\n"});
+  }
+  // A reply of `bytes` with `status` to a Get.
+  void QueueGetReply(Bytes bytes, int status = 200) { getAnswers_.push_back({{}, {status, std::move(bytes), {}}}); }
+  void QueueGetFailure(platform::Status status) { getAnswers_.push_back({std::move(status), {}}); }
+
+  platform::Status Send(const platform::HttpRequest& request, platform::HttpReply* reply) override {
     log->push_back("Send " + request.host + request.path);
     sent.push_back(request);
-    return Next(sendReplies_, sendReply);
+    return Answered(sendAnswers_, sendAnswer, reply);
   }
-  Bytes Get(const Text& url) override {
+  platform::Status Get(const Text& url, platform::HttpReply* reply) override {
     log->push_back("Get " + url);
     fetched.push_back(url);
-    return Next(getReplies_, getReply);
+    return Answered(getAnswers_, getAnswer, reply);
   }
-  std::unique_ptr<platform::HttpStream> Open(const Text& url, const Text&, const Text&, bool) override {
+  platform::Status Open(const Text& url, const Text&, const Text&, bool,
+                        std::unique_ptr<platform::HttpStream>* stream) override {
     log->push_back("Open " + url);
     opened.push_back(url);
-    return nullptr;
+    stream->reset();
+    return Refused();
   }
   void SetTimeLimits(const platform::HttpTimeLimits& value) override { limits = value; }
 
  private:
-  template <typename T>
-  static T Next(std::deque<T>& queue, const T& otherwise) {
-    if (queue.empty()) return otherwise;
-    T next = std::move(queue.front());
-    queue.pop_front();
-    return next;
+  static platform::Status Answered(std::deque<Answer>& queue, const Answer& otherwise, platform::HttpReply* reply) {
+    Answer next = otherwise;
+    if (!queue.empty()) {
+      next = std::move(queue.front());
+      queue.pop_front();
+    }
+    *reply = std::move(next.reply);
+    return next.status;
   }
 
-  std::deque<platform::HttpReply> sendReplies_;
-  std::deque<Bytes> getReplies_;
+  std::deque<Answer> sendAnswers_;
+  std::deque<Answer> getAnswers_;
 };
 
 }  // namespace signmaker::fakes

@@ -6,7 +6,9 @@
 // those operations.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,11 @@ class FakeRuntime : public platform::Runtime {
   bool connected = true;
   Text desktopFolder = "/home/user/Desktop/";
   Text currentDirectory = "/work/dir";
+  // What WriteFile gives; the write is recorded whatever it is.
+  platform::Status writeOutcome;
+  // The diagnostic log's lines, as "ATTEMPTED: REASON", and the code of each.
+  std::vector<std::string> failures;
+  std::vector<platform::StatusCode> failureCodes;
   std::uint32_t millisecondsSinceStart = 5731906;
   std::vector<FileWrite> writes;
   std::vector<std::pair<Text, std::uint32_t>> attributes;
@@ -46,17 +53,40 @@ class FakeRuntime : public platform::Runtime {
     log->push_back("IsConnected");
     return connected;
   }
-  Text DesktopFolder() override { return desktopFolder; }
-  Text CurrentDirectory() override { return currentDirectory; }
-  bool WriteFile(const Text& path, const Bytes& bytes) override {
+  // An empty folder stands for one the system cannot give.
+  platform::Status DesktopFolder(Text* folder) override {
+    *folder = desktopFolder;
+    if (folder->empty()) return {platform::StatusCode::SystemError, "no desktop folder"};
+    return {};
+  }
+  platform::Status CurrentDirectory(Text* folder) override {
+    *folder = currentDirectory;
+    if (folder->empty()) return {platform::StatusCode::SystemError, "no current directory"};
+    return {};
+  }
+  platform::Status WriteFile(const Text& path, const Bytes& bytes) override {
     log->push_back("WriteFile " + path);
     writes.push_back({path, bytes});
-    return true;
+    return writeOutcome;
   }
-  bool SetFileAttributeBits(const Text& path, std::uint32_t value) override {
+  platform::Status SetFileAttributeBits(const Text& path, std::uint32_t value) override {
     log->push_back("SetFileAttributeBits " + path + " " + std::to_string(value));
     attributes.emplace_back(path, value);
-    return true;
+    return {};
+  }
+  void LogFailure(std::string_view attempted, const platform::Status& why) override {
+    std::lock_guard guard(failuresMutex_);
+    failures.push_back(std::string(attempted) + ": " + why.Reason());
+    failureCodes.push_back(why.Code());
+  }
+  // The log's lines and codes so far; safe while download threads still write.
+  std::vector<std::string> Failures() {
+    std::lock_guard guard(failuresMutex_);
+    return failures;
+  }
+  std::vector<platform::StatusCode> FailureCodes() {
+    std::lock_guard guard(failuresMutex_);
+    return failureCodes;
   }
   std::uint32_t MillisecondsSinceStart() override { return millisecondsSinceStart; }
   void AtProgramEnd(void (*routine)()) override { endRoutines.push_back(routine); }
@@ -75,6 +105,9 @@ class FakeRuntime : public platform::Runtime {
       routine();
     }
   }
+
+ private:
+  std::mutex failuresMutex_;
 };
 
 }  // namespace signmaker::fakes

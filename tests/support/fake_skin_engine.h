@@ -17,11 +17,11 @@ class FakeSkinEngine : public platform::SkinEngine {
  public:
   explicit FakeSkinEngine(Log& log) : log_(log) {}
   std::span<const std::uint8_t> expected;
-  std::optional<int> Attach(const Text& libraryPath, std::span<const std::uint8_t> expectedBytes,
-                            const Text& skinFile, const Text& password) override {
+  platform::Status Attach(const Text& libraryPath, std::span<const std::uint8_t> expectedBytes,
+                          const Text& skinFile, const Text& password) override {
     log_.push_back("Attach " + libraryPath + " " + skinFile + " [" + password + "]");
     expected = expectedBytes;
-    return 1;
+    return {};
   }
 
  private:

@@ -29,7 +29,7 @@ class FakeWindow : public platform::Window {
   }
   void SetText(std::string_view control, const Text& text) override { texts_[Text(control)] = text; }
   bool IsChecked(std::string_view) const override { return false; }
-  void SetPicture(std::string_view, Bytes) override {}
+  platform::Status SetPicture(std::string_view, Bytes) override { return {}; }
   Bytes Picture(std::string_view) const override { return {}; }
   void RemoveAllRows(std::string_view list) override { rows_[Text(list)].clear(); }
   int AppendRow(std::string_view list) override {

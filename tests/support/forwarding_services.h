@@ -20,11 +20,14 @@ class ForwardingRuntime : public platform::Runtime {
  public:
   explicit ForwardingRuntime(platform::Runtime& target = platform::Runtime::Default()) : target_(target) {}
   bool IsConnected() override { return target_.IsConnected(); }
-  Text DesktopFolder() override { return target_.DesktopFolder(); }
-  Text CurrentDirectory() override { return target_.CurrentDirectory(); }
-  bool WriteFile(const Text& path, const Bytes& bytes) override { return target_.WriteFile(path, bytes); }
-  bool SetFileAttributeBits(const Text& path, std::uint32_t attributes) override {
+  platform::Status DesktopFolder(Text* folder) override { return target_.DesktopFolder(folder); }
+  platform::Status CurrentDirectory(Text* folder) override { return target_.CurrentDirectory(folder); }
+  platform::Status WriteFile(const Text& path, const Bytes& bytes) override { return target_.WriteFile(path, bytes); }
+  platform::Status SetFileAttributeBits(const Text& path, std::uint32_t attributes) override {
     return target_.SetFileAttributeBits(path, attributes);
+  }
+  void LogFailure(std::string_view attempted, const platform::Status& why) override {
+    target_.LogFailure(attempted, why);
   }
   std::uint32_t MillisecondsSinceStart() override { return target_.MillisecondsSinceStart(); }
   void AtProgramEnd(void (*routine)()) override { target_.AtProgramEnd(routine); }
@@ -56,11 +59,13 @@ class ForwardingToolkit : public platform::WindowToolkit {
 class ForwardingHttpClient : public platform::HttpClient {
  public:
   explicit ForwardingHttpClient(platform::HttpClient& target = platform::HttpClient::Default()) : target_(target) {}
-  platform::HttpReply Send(const platform::HttpRequest& request) override { return target_.Send(request); }
-  Bytes Get(const Text& url) override { return target_.Get(url); }
-  std::unique_ptr<platform::HttpStream> Open(const Text& url, const Text& headers, const Text& agent,
-                                             bool followRedirects) override {
-    return target_.Open(url, headers, agent, followRedirects);
+  platform::Status Send(const platform::HttpRequest& request, platform::HttpReply* reply) override {
+    return target_.Send(request, reply);
+  }
+  platform::Status Get(const Text& url, platform::HttpReply* reply) override { return target_.Get(url, reply); }
+  platform::Status Open(const Text& url, const Text& headers, const Text& agent, bool followRedirects,
+                        std::unique_ptr<platform::HttpStream>* stream) override {
+    return target_.Open(url, headers, agent, followRedirects, stream);
   }
   void SetTimeLimits(const platform::HttpTimeLimits& limits) override { target_.SetTimeLimits(limits); }
 
@@ -71,8 +76,8 @@ class ForwardingHttpClient : public platform::HttpClient {
 class ForwardingKernel : public platform::Kernel {
  public:
   explicit ForwardingKernel(platform::Kernel& target = platform::Kernel::Default()) : target_(target) {}
-  std::unique_ptr<platform::OutputFile> CreateOutputFile(const Text& path) override {
-    return target_.CreateOutputFile(path);
+  platform::Status CreateOutputFile(const Text& path, std::unique_ptr<platform::OutputFile>* file) override {
+    return target_.CreateOutputFile(path, file);
   }
 
  private:

@@ -19,12 +19,14 @@ class RecordingDownloader : public PackageDownloader {
   };
   std::vector<Start> starts;
   std::vector<std::string> operations;
+  // What Download gives: a handle, or -1 or 0 for a failed start.
+  TaskHandle result = 1;
 
-  // Starts nothing; gives the result of a failed start.
+  // Starts nothing; gives `result`.
   TaskHandle Download(const Text& url, const Text& targetPath, std::int32_t threadCount,
                       ProgressCallback callback, std::int32_t flag) override {
     starts.push_back({url, targetPath, threadCount, flag, std::move(callback)});
-    return -1;
+    return result;
   }
   void PauseAll() override { operations.push_back("PauseAll"); }
   void ResumeAll() override { operations.push_back("ResumeAll"); }

@@ -33,12 +33,15 @@ TEST(CodeConversion, ConvertFailsWholeOnAnyBadCharacter) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto output = conversion.Convert(BytesFromText(c.input), c.from, c.to);
+    Bytes output{1};
+    const Status status = conversion.Convert(BytesFromText(c.input), c.from, c.to, &output);
     if (c.output) {
-      ASSERT_TRUE(output.has_value());
-      EXPECT_EQ(*output, BytesFromText(*c.output));
+      ASSERT_TRUE(status.IsOk()) << status.Reason();
+      EXPECT_EQ(output, BytesFromText(*c.output));
     } else {
-      EXPECT_FALSE(output.has_value());
+      EXPECT_EQ(status.Code(), StatusCode::NotConvertible);
+      EXPECT_FALSE(status.Reason().empty());
+      EXPECT_TRUE(output.empty());
     }
   }
 }

@@ -131,6 +131,14 @@ TEST_F(UpdateWindowTest, CompletionMarksTheShownRowOnceItReadsHundredPercent) {
         window.CheckCompletion();
         EXPECT_EQ(Row(0)[4], "99%");
         EXPECT_EQ(Row(0)[5], "升级中");
+        // Every byte has come, but the package has its name only once the download
+        // has finished.
+        Report(0, {{1, EventProgress, 5000000, 5000000}});
+      },
+      [&] {
+        window.CheckCompletion();
+        EXPECT_EQ(Row(0)[4], "100%");
+        EXPECT_EQ(Row(0)[5], "升级中");
         Report(0, {{1, EventFinished, 5000000, 5000000}});
       },
       [&] {
@@ -144,11 +152,28 @@ TEST_F(UpdateWindowTest, CompletionMarksTheShownRowOnceItReadsHundredPercent) {
   });
 }
 
-TEST_F(UpdateWindowTest, AFailedDownloadShowsZeroes) {
+// A failure shows in the state column, the sizes reached before it stay, and it is never
+// taken for a completion, even when every byte had come.
+TEST_F(UpdateWindowTest, AFailedDownloadSaysSoAndKeepsItsSizes) {
   WhileOpen({
-      [&] { Report(0, {{1, EventFailed, 0, 0}}); },
-      [&] { EXPECT_EQ(Row(0), (std::vector<Text>{"1", "vink.zip", "0 Byte", "0 Byte", "0%", "升级中"})); },
+      [&] { Report(0, {{1, EventProgress, 5000000, 5000000}, {1, EventFailed, 0, 0}}); },
+      [&] {
+        window.CheckCompletion();
+        EXPECT_EQ(Row(0), (std::vector<Text>{"1", "vink.zip", "4.8 MB", "4.8 MB", "100%", "更新失败"}));
+      },
   });
+}
+
+TEST_F(UpdateWindowTest, AStartThatFailsSaysSo) {
+  for (const TaskHandle result : {TaskHandle{-1}, TaskHandle{0}}) {
+    SCOPED_TRACE(result);
+    downloader.result = result;
+    WhileOpen({[&] {
+      Click(u8"按钮1");
+      EXPECT_EQ(window.Window().RowCount(names::List), 1);
+      EXPECT_EQ(Row(0)[5], "更新失败");
+    }});
+  }
 }
 
 TEST_F(UpdateWindowTest, ASecondStartClearsTheListAndItsReportsHaveNoRow) {

@@ -39,11 +39,15 @@ TEST(Routing, ListedHostsReachTheirRouteWithTheirOwnHostLine) {
   post.port = 80;
   post.path = "/p/x.php";
   post.body = BytesFromText("a=1");
-  EXPECT_EQ(TextFromBytes(client.Send(post).body), "ok");
-  EXPECT_EQ(TextFromBytes(client.Get("http://shop.example/pic/1.jpg")), "ok");
-  auto stream = client.Open("http://download.shop.example:8080/vink.zip", "Accept: */*", "", true);
+  platform::HttpReply reply;
+  EXPECT_TRUE(client.Send(post, &reply).IsOk());
+  EXPECT_EQ(TextFromBytes(reply.body), "ok");
+  EXPECT_TRUE(client.Get("http://shop.example/pic/1.jpg", &reply).IsOk());
+  EXPECT_EQ(TextFromBytes(reply.body), "ok");
+  std::unique_ptr<platform::HttpStream> stream;
+  EXPECT_TRUE(client.Open("http://download.shop.example:8080/vink.zip", "Accept: */*", "", true, &stream).IsOk());
   ASSERT_NE(stream, nullptr);
-  EXPECT_EQ(stream->Status(), 200);
+  EXPECT_EQ(stream->ReplyStatus(), 200);
 
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 3u);
@@ -61,7 +65,8 @@ TEST(Routing, ListedHostsReachTheirRouteWithTheirOwnHostLine) {
     ScriptedHttpServer gone;
     closedPort = gone.Port();
   }
-  EXPECT_TRUE(client.Get("http://127.0.0.1:" + std::to_string(closedPort) + "/").empty());
+  EXPECT_EQ(client.Get("http://127.0.0.1:" + std::to_string(closedPort) + "/", &reply).Code(),
+            platform::StatusCode::CannotConnect);
   EXPECT_EQ(server.Requests().size(), 3u);
 }
 

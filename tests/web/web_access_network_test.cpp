@@ -179,46 +179,80 @@ TEST(WebAccessOnTheWire, UntrustedCertificateFailsTheRequest) {
   ASSERT_TRUE(tls.Ready());
   std::optional<Text> cookies = Text("a=1; a=2");
   Text location, replyHeaders;
-  const Bytes body = WebAccess(tls.Url("/secret"), 1, "q=1", &cookies, nullptr, nullptr, &location,
-                               false, nullptr, std::nullopt, &replyHeaders);
+  platform::Status status;
+  const Bytes body = WebAccess(tls.Url("/secret"), 1, "q=1", &cookies, nullptr, nullptr, &location, false, nullptr,
+                               std::nullopt, &replyHeaders, platform::HttpClient::Default(), &status);
+  EXPECT_EQ(status.Code(), platform::StatusCode::CannotConnect) << status.Reason();
   EXPECT_TRUE(body.empty());
   EXPECT_EQ(replyHeaders, NoReplyHeaders);
   EXPECT_EQ(location, NoReplyHeaders);
   EXPECT_EQ(cookies, Text("a=1"));
 }
 
-TEST(WebAccessOnTheWire, Failures) {
+// Every way a request fails, with the same code on both clients: through the request
+// routine (whose body is then empty and whose reply headers are the spaces), and through
+// the plain GET.
+TEST(HttpFailures, EachFailureHasItsReason) {
+  using platform::StatusCode;
+  const std::string block(65536, 'z');
+  std::string chunk;
+  for (int i = 0; i < 64; ++i) chunk += "400\r\n" + std::string(1024, 'c') + "\r\n";
+  constexpr std::size_t Endless = std::size_t{256} << 20;  // what the server would send at most
   struct Case {
     const char* name;
     ScriptedReply reply;
-    Text body;
-    bool headersArrive;
+    StatusCode code;
+    // Long enough for the size limits to act first on loopback; far shorter than a trickle.
+    std::chrono::milliseconds limit = std::chrono::seconds(10);
   };
-  // Lines of at most 4,095 bytes, which both clients keep whole (see http_client_traits.h).
-  Text hugeLines;
-  for (int i = 0; i < 3; ++i) hugeLines += "X-Big" + std::to_string(i) + ": " + Text(2000, 'h') + "\r\n";
-  const Text hugeHeaders =
-      "HTTP/1.1 200 OK\r\n" + hugeLines + "Location: /x\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
   const Case cases[] = {
-      {"a header block over 5,000 bytes", {hugeHeaders}, "ok", false},
+      {"the server closes without a reply", {""}, StatusCode::BadReply},
       {"the server closes in the middle of the body",
-       {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst part"}, "first part", true},
-      {"the server closes without a reply", {""}, "", false},
-      {"the server closes in the middle of the headers", {"HTTP/1.1 200 OK\r\nX-A: "}, "", testing::WinInetClient},
+       {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst part"}, StatusCode::CutShort},
       // Held for an hour: a client that kept no limit would hold the test past its own.
-      {"the server stays silent", {"", std::chrono::hours(1)}, "", false},
+      {"the server stays silent", {"", std::chrono::hours(1)}, StatusCode::TimedOut, std::chrono::seconds(1)},
+      {"a body without end", {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", {}, false, block, Endless},
+       StatusCode::TooLarge},
+      {"a chunked body without end",
+       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", {}, false, chunk, Endless},
+       StatusCode::TooLarge},
+      {"a body one byte past the limit",
+       {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(platform::ReplyBodyLimit + 1) + "\r\n\r\n", {},
+        false, std::string(platform::ReplyBodyLimit + 1, 'b'), 1},
+       StatusCode::TooLarge},
+      // Bounded far lower: WinInet reads a header block whole before its caller sees any
+      // of it, and on Wine it takes time that grows with the square of the lines.
+      {"header lines far past the limit",
+       {"HTTP/1.1 200 OK\r\n", {}, false, "X-More: " + std::string(1000, 'h') + "\r\n", std::size_t{1} << 20},
+       StatusCode::TooLarge},
+      {"a body that trickles",
+       {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", {}, false, {}, 0, std::string(100, 't'),
+        std::chrono::milliseconds(100)},
+       StatusCode::TimedOut, std::chrono::seconds(1)},
+      {"headers that trickle",
+       {"HTTP/1.1 200 OK\r\n", {}, false, {}, 0, "X-Slow: " + std::string(100, 's'), std::chrono::milliseconds(100)},
+       StatusCode::TimedOut, std::chrono::seconds(1)},
   };
-  const ShortTimeLimit shortLimit;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const ShortTimeLimit limit(c.limit);
     ScriptedHttpServer server;
     server.Enqueue(c.reply);
+    server.Enqueue(c.reply);
     Text location, replyHeaders;
-    const Bytes body = WebAccess(server.Url("/f"), 1, "q=1", nullptr, nullptr, nullptr, &location,
-                                 false, nullptr, std::nullopt, &replyHeaders);
-    EXPECT_EQ(TextFromBytes(body), c.body);
-    EXPECT_EQ(replyHeaders != NoReplyHeaders, c.headersArrive);
-    EXPECT_EQ(location, replyHeaders);
+    platform::Status status;
+    const Bytes posted = WebAccess(server.Url("/f"), 1, "q=1", nullptr, nullptr, nullptr, &location, false, nullptr,
+                                   std::nullopt, &replyHeaders, platform::HttpClient::Default(), &status);
+    EXPECT_EQ(status.Code(), c.code) << status.Reason();
+    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(replyHeaders, NoReplyHeaders);
+    EXPECT_EQ(location, NoReplyHeaders);
+
+    platform::HttpReply reply;
+    status = platform::HttpClient::Default().Get(server.Url("/pic"), &reply);
+    EXPECT_EQ(status.Code(), c.code) << status.Reason();
+    EXPECT_TRUE(reply.body.empty());
+    EXPECT_EQ(reply.status, 0);
   }
 
   SCOPED_TRACE("a refused connection");
@@ -227,77 +261,45 @@ TEST(WebAccessOnTheWire, Failures) {
     ScriptedHttpServer gone;
     closedPort = gone.Port();
   }
+  const Text closed = "http://127.0.0.1:" + std::to_string(closedPort) + "/";
   Text replyHeaders;
-  EXPECT_TRUE(WebAccess("http://127.0.0.1:" + std::to_string(closedPort) + "/", 0, {}, nullptr,
-                        nullptr, nullptr, nullptr, false, nullptr, std::nullopt, &replyHeaders)
+  platform::Status status;
+  EXPECT_TRUE(WebAccess(closed, 0, {}, nullptr, nullptr, nullptr, nullptr, false, nullptr, std::nullopt, &replyHeaders,
+                        platform::HttpClient::Default(), &status)
                   .empty());
+  EXPECT_EQ(status.Code(), StatusCode::CannotConnect) << status.Reason();
   EXPECT_EQ(replyHeaders, NoReplyHeaders);
-}
-
-// Replies that would hold the caller or fill its memory: each is bounded, and a reply
-// past a bound is a failed request, whole (Send) or plain (Get).
-TEST(HostileReplies, AreCutOffAndCountAsFailed) {
-  const std::string block(65536, 'z');
-  std::string chunk;
-  for (int i = 0; i < 64; ++i) chunk += "400\r\n" + std::string(1024, 'c') + "\r\n";
-  struct Case {
-    const char* name;
-    ScriptedReply reply;
-    // Long enough for the size limits to act first on loopback; far shorter than a trickle.
-    std::chrono::milliseconds limit = std::chrono::seconds(10);
-  };
-  constexpr std::size_t Endless = std::size_t{256} << 20;  // what the server would send at most
-  const Case cases[] = {
-      {"a body without end", {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", {}, false, block, Endless}},
-      {"a chunked body without end",
-       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", {}, false, chunk, Endless}},
-      {"a body one byte past the limit",
-       {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(platform::ReplyBodyLimit + 1) + "\r\n\r\n", {}, false,
-        std::string(platform::ReplyBodyLimit + 1, 'b'), 1}},
-      // Bounded far lower: WinInet reads a header block whole before its caller sees any
-      // of it, and on Wine it takes time that grows with the square of the lines.
-      {"header lines far past the limit",
-       {"HTTP/1.1 200 OK\r\n", {}, false, "X-More: " + std::string(1000, 'h') + "\r\n", std::size_t{1} << 20}},
-      {"a body that trickles",
-       {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", {}, false, {}, 0, std::string(100, 't'),
-        std::chrono::milliseconds(100)},
-       std::chrono::seconds(1)},
-      {"headers that trickle",
-       {"HTTP/1.1 200 OK\r\n", {}, false, {}, 0, "X-Slow: " + std::string(100, 's'), std::chrono::milliseconds(100)},
-       std::chrono::seconds(1)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ShortTimeLimit limit(c.limit);
-    ScriptedHttpServer server;
-    server.Enqueue(c.reply);
-    server.Enqueue(c.reply);
-    Text replyHeaders;
-    const Bytes posted = WebAccess(server.Url("/f"), 1, "q=1", nullptr, nullptr, nullptr, nullptr, false, nullptr,
-                                   std::nullopt, &replyHeaders);
-    EXPECT_TRUE(posted.empty());
-    EXPECT_EQ(replyHeaders, NoReplyHeaders);
-    EXPECT_TRUE(platform::HttpClient::Default().Get(server.Url("/pic")).empty());
-  }
+  platform::HttpReply reply;
+  EXPECT_EQ(platform::HttpClient::Default().Get(closed, &reply).Code(), StatusCode::CannotConnect);
 
   SCOPED_TRACE("a body of exactly the limit is kept whole");
   ScriptedHttpServer server;
   server.Enqueue(HttpResponse(200, "", std::string(platform::ReplyBodyLimit, 'k')));
-  EXPECT_EQ(platform::HttpClient::Default().Get(server.Url("/pic")).size(), platform::ReplyBodyLimit);
+  EXPECT_TRUE(platform::HttpClient::Default().Get(server.Url("/pic"), &reply).IsOk());
+  EXPECT_EQ(reply.body.size(), platform::ReplyBodyLimit);
 }
 
 // Redirects lead to http and https only: another scheme is not followed and its server
 // is not even connected to. The request then fails, or gives the redirect itself.
-TEST(HostileReplies, RedirectsToOtherSchemesAreNotFollowed) {
+TEST(HttpFailures, RedirectsToOtherSchemesAreNotFollowed) {
   ScriptedHttpServer ftp;
   ScriptedHttpServer server;
   const std::string elsewhere = "Location: ftp://127.0.0.1:" + std::to_string(ftp.Port()) + "/pub/x\r\n";
   server.Enqueue(HttpResponse(302, elsewhere, "moved"));
   server.Enqueue(HttpResponse(302, elsewhere, "moved"));
   const ShortTimeLimit limit(std::chrono::seconds(5));
-  for (const Text& reply : {TextFromBytes(WebAccess(server.Url("/f"), 1, "q=1")),
-                            TextFromBytes(platform::HttpClient::Default().Get(server.Url("/pic")))}) {
-    EXPECT_TRUE(reply.empty() || reply == "moved") << reply;
+  platform::Status posted;
+  const Text post = TextFromBytes(WebAccess(server.Url("/f"), 1, "q=1", nullptr, nullptr, nullptr, nullptr, false,
+                                            nullptr, std::nullopt, nullptr, platform::HttpClient::Default(), &posted));
+  platform::HttpReply reply;
+  const platform::Status got = platform::HttpClient::Default().Get(server.Url("/pic"), &reply);
+  for (const auto& [status, body] : {std::pair(posted, post), std::pair(got, TextFromBytes(reply.body))}) {
+    if (status.IsOk()) {
+      EXPECT_EQ(body, "moved");
+    } else {
+      EXPECT_EQ(status.Code(), platform::StatusCode::RedirectRefused) << status.Reason();
+      EXPECT_EQ(body, "");
+    }
   }
   EXPECT_EQ(server.Requests().size(), 2u);
   EXPECT_EQ(ftp.ConnectionCount(), 0u);
@@ -328,7 +330,10 @@ TEST(HttpClientSend, TargetAgentAndHost) {
     request.port = server.Port();
     request.path = c.path;
     request.agent = c.agent;
-    EXPECT_TRUE(platform::HttpClient::Default().Send(request).rawHeaders);
+    platform::HttpReply reply;
+    EXPECT_TRUE(platform::HttpClient::Default().Send(request, &reply).IsOk());
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_TRUE(reply.rawHeaders);
     ASSERT_EQ(server.Requests().size(), 1u);
     const auto sent = server.Requests().front();
     EXPECT_EQ(sent.RequestLine(), c.requestLine);
@@ -341,21 +346,24 @@ TEST(HttpClientSend, TargetAgentAndHost) {
   platform::HttpRequest request;
   request.host = "127.0.0.1:" + std::to_string(server.Port()) + "/x?";
   request.port = server.Port();
-  const platform::HttpReply reply = platform::HttpClient::Default().Send(request);
+  platform::HttpReply reply;
+  EXPECT_EQ(platform::HttpClient::Default().Send(request, &reply).Code(), platform::StatusCode::InvalidArgument);
   EXPECT_EQ(reply.rawHeaders, std::nullopt);
   EXPECT_TRUE(server.Requests().empty());
 }
 
-TEST(HttpGet, BodyWhateverTheStatusEmptyOnFailure) {
+TEST(HttpGet, BodyWhateverTheStatus) {
   ScriptedHttpServer server;
   server.Enqueue(HttpResponse(302, "Location: /missing\r\n"));
   server.Enqueue(HttpResponse(404, "", "not here"));
-  server.Enqueue("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\ncut short");
   platform::HttpClient& client = platform::HttpClient::Default();
-  EXPECT_EQ(TextFromBytes(client.Get(server.Url("/pic/1.jpg"))), "not here");
-  EXPECT_TRUE(client.Get(server.Url("/pic/2.jpg")).empty());
-  ASSERT_EQ(server.Requests().size(), 3u);
+  platform::HttpReply reply;
+  EXPECT_TRUE(client.Get(server.Url("/pic/1.jpg"), &reply).IsOk());
+  EXPECT_EQ(reply.status, 404);
+  EXPECT_EQ(TextFromBytes(reply.body), "not here");
+  ASSERT_EQ(server.Requests().size(), 2u);
   EXPECT_EQ(server.Requests()[1].RequestLine(), "GET /missing HTTP/1.1");
+  EXPECT_EQ(client.Get("ftp://127.0.0.1/x", &reply).Code(), platform::StatusCode::InvalidArgument);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ using fakes::FakeHttpClient;
 
 // A reply with `headerLines` (each ended by "\r\n") after a 200 status line.
 platform::HttpReply ReplyWith(const std::string& headerLines, const std::string& body = "") {
-  return {BytesFromText(body), "HTTP/1.1 200 OK\r\n" + headerLines + "\r\n"};
+  return {200, BytesFromText(body), "HTTP/1.1 200 OK\r\n" + headerLines + "\r\n"};
 }
 
 constexpr std::string_view Url = "http://www.shop.test/p/make.php?x=1";
@@ -171,12 +171,13 @@ TEST(WebAccessReply, HeaderScan) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeHttpClient client;
-    client.sendReply = ReplyWith(c.headerLines, "body");
+    client.sendAnswer.status = {};
+    client.sendAnswer.reply = ReplyWith(c.headerLines, "body");
     Text location, replyCookies, replyHeaders;
     const Bytes body = WebAccess(Url, 0, {}, nullptr, &replyCookies, nullptr, &location, false,
                                  nullptr, std::nullopt, &replyHeaders, client);
     EXPECT_EQ(body, BytesFromText("body"));
-    EXPECT_EQ(replyHeaders, *client.sendReply.rawHeaders);
+    EXPECT_EQ(replyHeaders, *client.sendAnswer.reply.rawHeaders);
     EXPECT_EQ(replyCookies, c.replyCookies);
     EXPECT_EQ(location, c.location.empty() ? replyHeaders : c.location)
         << "without a Location line it holds the reply headers";
@@ -185,7 +186,8 @@ TEST(WebAccessReply, HeaderScan) {
 
 TEST(WebAccessReply, LocationIsNotClearedFirst) {
   FakeHttpClient client;
-  client.sendReply = ReplyWith("X-A: 1\r\n");
+  client.sendAnswer.status = {};
+  client.sendAnswer.reply = ReplyWith("X-A: 1\r\n");
   Text location = "kept";
   WebAccess(Url, 0, {}, nullptr, nullptr, nullptr, &location, false, nullptr, std::nullopt,
             nullptr, client);
@@ -214,7 +216,7 @@ TEST(WebAccessReply, HeaderBlockLimit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeHttpClient client;
-    client.sendReply.rawHeaders = c.raw;
+    client.sendAnswer = {{}, {200, {}, c.raw}};
     Text location, replyHeaders;
     WebAccess(Url, 0, {}, nullptr, nullptr, nullptr, &location, false, nullptr, std::nullopt,
               &replyHeaders, client);
@@ -243,7 +245,8 @@ TEST(WebAccessCookies, SuppliedOrLeftOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeHttpClient client;
-    client.sendReply = ReplyWith("Set-Cookie: b=3; path=/\r\nSet-Cookie: c=4; HttpOnly\r\n");
+    client.sendAnswer.status = {};
+    client.sendAnswer.reply = ReplyWith("Set-Cookie: b=3; path=/\r\nSet-Cookie: c=4; HttpOnly\r\n");
     std::optional<Text> cookies = c.cookies;
     Text replyCookies;
     WebAccess(Url, 0, {}, &cookies, &replyCookies, nullptr, nullptr, false, nullptr, std::nullopt,
@@ -259,9 +262,13 @@ TEST(WebAccessCookies, SuppliedOrLeftOut) {
 TEST(WebAccessCookies, FailedRequestStillMergesSuppliedCookies) {
   FakeHttpClient client;  // no reply at all
   std::optional<Text> cookies = Text("a=1; s=x y; a=2; gone=deleted");
-  WebAccess(Url, 1, "q=1", &cookies, nullptr, nullptr, nullptr, false, nullptr, std::nullopt,
-            nullptr, client);
+  platform::Status status;
+  EXPECT_TRUE(WebAccess(Url, 1, "q=1", &cookies, nullptr, nullptr, nullptr, false, nullptr, std::nullopt,
+                        nullptr, client, &status)
+                  .empty());
   EXPECT_EQ(cookies, Text("a=1; s=xy"));
+  // The reason travels beside the empty body.
+  EXPECT_EQ(status.Code(), platform::StatusCode::CannotConnect);
 }
 
 }  // namespace

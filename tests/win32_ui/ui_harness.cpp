@@ -184,11 +184,12 @@ int wmain(int argc, wchar_t** argv) {
   Check(main->AppendRow(names::Picture) == -1, "a picture area is no list");
 
   const Bytes odd = {0x00, 0xFF, 0x42, 0x00};
-  main->SetPicture(names::Picture, odd);
+  Check(main->SetPicture(names::Picture, odd).Code() == platform::StatusCode::NotPicture,
+        "bytes that are no picture are said to be none");
   Check(main->Picture(names::Picture) == odd, "bytes that are no picture are held exactly");
   if (!options.picture.empty()) {
     const Bytes picture = ReadFile(options.picture);
-    main->SetPicture(names::Picture, picture);
+    Check(main->SetPicture(names::Picture, picture).IsOk(), "a picture is shown");
     Check(!picture.empty() && main->Picture(names::Picture) == picture,
           "the picture's bytes are held exactly");
   }

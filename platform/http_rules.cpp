@@ -1,0 +1,218 @@
+#include "platform/http_rules.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/http.h"
+
+namespace signmaker::platform::http {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (lower(text[i]) != lower(prefix[i])) return false;
+  }
+  return true;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool IsHttpUrl(std::string_view url) {
+  return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://") ||
+         url.find("://") == std::string_view::npos;
+}
+
+std::string AuthorityOf(std::string_view url) {
+  const bool secure = StartsWithNoCase(url, "https://");
+  if (const std::size_t scheme = url.find("://"); scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
+  std::string authority(url.substr(0, std::min(url.find_first_of("/?#"), url.size())));
+  if (authority.find(':') == std::string::npos) authority += secure ? ":443" : ":80";
+  return authority;
+}
+
+bool IsPlainHost(std::string_view host) {
+  if (host.empty()) return false;
+  for (const char c : host) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F || std::string_view("/?#@\\:[]%").find(c) != std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<std::int64_t> ContentLengthValue(std::string_view value) {
+  value = Trimmed(value);
+  if (value.empty() || value.size() > 18) return std::nullopt;
+  std::int64_t length = 0;
+  for (const char c : value) {
+    if (c < '0' || c > '9') return std::nullopt;
+    length = length * 10 + (c - '0');
+  }
+  return length;
+}
+
+std::string RequestTargetOf(std::string_view path, bool encodeHighBytes) {
+  path = path.substr(0, path.find('#'));
+  std::string target = path.empty() || path.front() != '/' ? "/" : "";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F || (encodeHighBytes && byte > 0x7F)) {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+      target += escaped;
+    } else {
+      target += c;
+    }
+  }
+  return target;
+}
+
+int StatusOfLine(std::string_view line) {
+  if (!StartsWithNoCase(line, "HTTP/")) return 0;
+  const std::size_t space = line.find(' ');
+  if (space == std::string_view::npos || line.size() < space + 4) return 0;
+  int status = 0;
+  for (std::size_t i = space + 1; i < space + 4; ++i) {
+    if (line[i] < '0' || line[i] > '9') return 0;
+    status = status * 10 + (line[i] - '0');
+  }
+  if (line.size() > space + 4 && line[space + 4] != ' ' && line[space + 4] != '\r') return 0;
+  return status;
+}
+
+std::optional<std::string> HeaderValueOf(std::string_view headers, std::string_view name) {
+  while (!headers.empty()) {
+    const std::size_t end = std::min(headers.find("\r\n"), headers.size());
+    const std::string_view line = headers.substr(0, end);
+    if (line.size() > name.size() && line[name.size()] == ':' && StartsWithNoCase(line, name)) {
+      return std::string(Trimmed(line.substr(name.size() + 1)));
+    }
+    headers.remove_prefix(std::min(headers.size(), end + 2));
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// A port of 1 to 65535 written in decimal; 0 otherwise.
+int PortOf(std::string_view digits) {
+  if (digits.empty() || digits.size() > 5) return 0;
+  int port = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    port = port * 10 + (c - '0');
+  }
+  return port <= 65535 ? port : 0;
+}
+
+}  // namespace
+
+std::vector<Route> ParseRoutes(std::string_view list) {
+  std::vector<Route> routes;
+  while (!list.empty()) {
+    const std::size_t comma = std::min(list.find(','), list.size());
+    std::string_view entry = list.substr(0, comma);
+    list.remove_prefix(std::min(list.size(), comma + 1));
+    std::vector<std::string_view> fields;
+    for (;;) {
+      const std::size_t colon = entry.find(':');
+      fields.push_back(entry.substr(0, colon));
+      if (colon == std::string_view::npos) break;
+      entry.remove_prefix(colon + 1);
+    }
+    if (fields.size() != 4) continue;
+    Route route{std::string(fields[0]), PortOf(fields[1]), std::string(fields[2]), PortOf(fields[3])};
+    if (IsPlainHost(route.host) && IsPlainHost(route.connectHost) && route.port != 0 && route.connectPort != 0) {
+      routes.push_back(std::move(route));
+    }
+  }
+  return routes;
+}
+
+const std::vector<Route>& Routes() {
+  static const std::vector<Route>* const routes = [] {
+    const char* value = std::getenv("SIGNMAKER_CONNECT_TO");
+    return new std::vector<Route>(ParseRoutes(value != nullptr ? value : ""));
+  }();
+  return *routes;
+}
+
+const Route* RouteFor(std::string_view host, int port) {
+  for (const Route& route : Routes()) {
+    if (route.port == port && route.host.size() == host.size() && StartsWithNoCase(host, route.host)) return &route;
+  }
+  return nullptr;
+}
+
+namespace {
+
+Text Seconds(std::chrono::milliseconds span) {
+  const long long ms = span.count();
+  char text[32];
+  if (ms % 1000 == 0) {
+    std::snprintf(text, sizeof text, "%lld s", ms / 1000);
+  } else {
+    std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(ms) / 1000.0);
+  }
+  return text;
+}
+
+}  // namespace
+
+Status CannotConnect(std::string_view authority, std::string_view detail) {
+  Text reason = "cannot connect to " + Text(authority);
+  if (!detail.empty()) reason += " (" + Text(detail) + ")";
+  return {StatusCode::CannotConnect, std::move(reason)};
+}
+
+Status TimedOut(std::chrono::milliseconds limit) {
+  return {StatusCode::TimedOut, "timed out after " + Seconds(limit)};
+}
+
+Status Stalled(std::chrono::milliseconds window) {
+  return {StatusCode::TimedOut,
+          "stalled below " + std::to_string(StallRate) + " bytes/s for " + Seconds(window)};
+}
+
+Status BodyTooLarge() {
+  return {StatusCode::TooLarge, "reply body over the limit of " + std::to_string(ReplyBodyLimit) + " bytes"};
+}
+
+Status HeadersTooLarge() {
+  return {StatusCode::TooLarge, "reply headers over the limit of " + std::to_string(ReplyHeaderLimit) + " bytes"};
+}
+
+Status RedirectRefused() {
+  return {StatusCode::RedirectRefused, "redirect to another scheme than http or https refused"};
+}
+
+Status CutShort(std::int64_t received, std::optional<std::int64_t> announced) {
+  Text reason = "reply cut short after " + std::to_string(received) + " bytes";
+  if (announced) reason += " of " + std::to_string(*announced);
+  return {StatusCode::CutShort, std::move(reason)};
+}
+
+Status NoReply() { return {StatusCode::BadReply, "the server closed the connection without a reply"}; }
+
+Status NotHttpReply() { return {StatusCode::BadReply, "the reply is not HTTP"}; }
+
+Status TooManyRedirects() {
+  return {StatusCode::BadReply, "more than " + std::to_string(RedirectLimit) + " redirects"};
+}
+
+Status NotHttpUrl(std::string_view url) {
+  return {StatusCode::InvalidArgument, "not an http or https URL: " + Text(url.substr(0, 200))};
+}
+
+Status HostRefused(std::string_view host) {
+  return {StatusCode::InvalidArgument, "host name refused: " + Text(host.substr(0, 200))};
+}
+
+}  // namespace signmaker::platform::http
