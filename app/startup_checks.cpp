@@ -15,23 +15,25 @@ Bytes BytesOf(std::span<const std::uint8_t> block) { return Bytes(block.begin(),
 }  // namespace
 
 void ApplySkin(platform::Runtime& runtime, platform::SkinEngine& skin) {
-  Text directory;
+  platform::Path directory;
   // Without it the names would point at the file system's root.
   if (platform::Status found = runtime.CurrentDirectory(&directory); !found.IsOk()) {
     runtime.LogFailure("skin: find the current directory", found);
     return;
   }
-  const Text engineFile = directory + platform::FolderSeparator + Text(SkinEngineFileName);
-  const Text skinFile = directory + platform::FolderSeparator + Text(SkinFileName);
+  const platform::Path engineFile = platform::Join(directory, SkinEngineFileName);
+  const platform::Path skinFile = platform::Join(directory, SkinFileName);
   // No step stops the next: a file left from an earlier start may still serve.
   const auto note = [&runtime](const Text& attempted, const platform::Status& status) {
     if (!status.IsOk()) runtime.LogFailure("skin: " + attempted, status);
   };
-  note("write " + engineFile, runtime.WriteFile(engineFile, BytesOf(SkinEngineBlock())));
-  note("write " + skinFile, runtime.WriteFile(skinFile, BytesOf(SkinFileBlock())));
-  note("hide " + engineFile, runtime.SetFileAttributeBits(engineFile, HiddenAndSystem));
-  note("hide " + skinFile, runtime.SetFileAttributeBits(skinFile, HiddenAndSystem));
-  note("attach " + engineFile + " with " + skinFile, skin.Attach(engineFile, SkinEngineBlock(), skinFile, ""));
+  const Text engineName = engineFile.ToGbk();
+  const Text skinName = skinFile.ToGbk();
+  note("write " + engineName, runtime.WriteFile(engineFile, BytesOf(SkinEngineBlock())));
+  note("write " + skinName, runtime.WriteFile(skinFile, BytesOf(SkinFileBlock())));
+  note("hide " + engineName, runtime.SetFileAttributeBits(engineFile, HiddenAndSystem));
+  note("hide " + skinName, runtime.SetFileAttributeBits(skinFile, HiddenAndSystem));
+  note("attach " + engineName + " with " + skinName, skin.Attach(engineFile, SkinEngineBlock(), skinFile, ""));
 }
 
 void CheckVersion(const ProgramServices& services, PackageDownloader& downloader, UpdateCounters& counters) {

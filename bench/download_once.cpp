@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
                                         signmaker::platform::Kernel::Default(),
                                         signmaker::platform::Runtime::Default());
   const auto handle = downloader.Download(
-      argv[1], argv[2], 10,
+      argv[1], signmaker::platform::Path::FromGbk(argv[2]), 10,
       [outcome](std::int32_t, std::int32_t event, std::int32_t total, std::int32_t done) {
         if (event == signmaker::EventProgress) return;
         std::lock_guard guard(outcome->mutex);

@@ -58,10 +58,10 @@ void LaunchWorkers(DownloadTask& task) {
 // under its name with ranges missing. Gives the state to report.
 TaskState SettleFile(DownloadTask& task, TaskState state, std::int32_t done) {
   task.mappingHandle.reset();
-  const Text partialPath = Text(task.targetPath) + Text(PartialSuffix);
+  const platform::Path partialPath = PartialPathOf(task.targetPath);
   if (state == TaskState::Running && done == task.totalSize) {
-    if (platform::Status published = task.fileHandle->Publish(Text(task.targetPath)); !published.IsOk()) {
-      LogTaskFailure(task, "give " + partialPath + " its name", published);
+    if (platform::Status published = task.fileHandle->Publish(task.targetPath); !published.IsOk()) {
+      LogTaskFailure(task, "give " + partialPath.ToGbk() + " its name", published);
       DiscardPartialFile(*task.fileHandle, partialPath, *task.runtime);
       return TaskState::Failed;
     }
@@ -115,8 +115,14 @@ void LogTaskFailure(DownloadTask& task, std::string_view attempted, const platfo
   task.runtime->LogFailure("download " + Text(task.urlCopy) + ": " + Text(attempted), why);
 }
 
-void DiscardPartialFile(platform::OutputFile& file, std::string_view partialPath, platform::Runtime& log) {
-  if (platform::Status removed = file.Discard(); !removed.IsOk()) log.LogFailure("remove " + Text(partialPath), removed);
+platform::Path PartialPathOf(const platform::Path& path) {
+  return platform::Path(path.Native() + platform::Path::FromGbk(PartialSuffix).Native());
+}
+
+void DiscardPartialFile(platform::OutputFile& file, const platform::Path& partialPath, platform::Runtime& log) {
+  if (platform::Status removed = file.Discard(); !removed.IsOk()) {
+    log.LogFailure("remove " + partialPath.ToGbk(), removed);
+  }
 }
 
 }  // namespace signmaker

@@ -34,7 +34,7 @@ inline constexpr std::string_view PartialSuffix = ".part";
 // One started download. It lives in its own memory pool (`taskHeap`) from set-up
 // until its coordinator releases it.
 struct DownloadTask {
-  explicit DownloadTask(std::pmr::memory_resource* heap) : urlCopy(heap), taskHeap(heap), targetPath(heap) {}
+  explicit DownloadTask(std::pmr::memory_resource* heap) : urlCopy(heap), taskHeap(heap) {}
 
   std::pmr::string urlCopy;
   ProgressCallback progressCallback;
@@ -57,7 +57,7 @@ struct DownloadTask {
   std::shared_ptr<detail::TaskRegistry> registry;
   platform::HttpClient* http = nullptr;
   platform::Runtime* runtime = nullptr;  // for the diagnostic log
-  std::pmr::string targetPath;           // the name the file gets once whole
+  platform::Path targetPath;             // the name the file gets once whole
   // Taken before `lock` by the thread that reports, so that reports come one at a
   // time and in the order of their done values, while `lock` stays free for the
   // state operations during the call.
@@ -124,7 +124,7 @@ std::int32_t RangeCountOf(std::int32_t total, std::int32_t rangeSize);
 
 // Sets up and starts a download and appends its result to the task list: the task
 // handle, 0 when the server gave no length, -1 on failure. Caller's thread.
-TaskHandle CreateDownloadTask(const Text& url, const Text& targetPath, std::int32_t threadCount,
+TaskHandle CreateDownloadTask(const Text& url, const platform::Path& targetPath, std::int32_t threadCount,
                               ProgressCallback callback, const TaskEnvironment& environment);
 
 // Hands out the ranges to workers, waits for them, reports the outcome and
@@ -141,8 +141,11 @@ void ReleaseTask(DownloadTask* task);
 // Writes a failure of the task to the diagnostic log, naming its URL.
 void LogTaskFailure(DownloadTask& task, std::string_view attempted, const platform::Status& why);
 
+// The partial file of a download into `path`: its name followed by PartialSuffix.
+platform::Path PartialPathOf(const platform::Path& path);
+
 // Removes a download's partial file (its mapping already gone); a failure goes to `log`.
-void DiscardPartialFile(platform::OutputFile& file, std::string_view partialPath, platform::Runtime& log);
+void DiscardPartialFile(platform::OutputFile& file, const platform::Path& partialPath, platform::Runtime& log);
 
 // Calls the task's callback with its task number; no call when the task is not
 // (or no longer) in the list.

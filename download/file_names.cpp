@@ -29,24 +29,24 @@ std::size_t FirstChar(std::string_view text, char c) {
   return std::string_view::npos;
 }
 
-// Position of the last folder separator of `path`, npos when there is none.
-std::size_t LastSeparator(std::string_view path) {
-  std::size_t found = std::string_view::npos;
-  for (std::size_t at = 0; at < path.size(); at += CharLength(path, at)) {
-    if (CharLength(path, at) == 1 && platform::IsFolderSeparator(path[at])) found = at;
+using PathView = std::basic_string_view<platform::Path::Char>;
+
+// Position of the last folder separator of `path`, npos when there is none. No unit of
+// a multi-unit letter of a path is a separator or a dot.
+std::size_t LastSeparator(PathView path) {
+  for (std::size_t at = path.size(); at > 0; --at) {
+    if (platform::IsFolderSeparator(path[at - 1])) return at - 1;
   }
-  return found;
+  return PathView::npos;
 }
 
-bool EndsWithSeparator(std::string_view path) {
-  return !path.empty() && LastSeparator(path) == path.size() - 1;
-}
+bool EndsWithSeparator(PathView path) { return !path.empty() && platform::IsFolderSeparator(path.back()); }
 
 // The last non-empty piece of `path` between separators (a trailing separator adds no piece).
-std::string_view LastPiece(std::string_view path) {
+PathView LastPiece(PathView path) {
   if (EndsWithSeparator(path)) path.remove_suffix(1);
   const std::size_t separator = LastSeparator(path);
-  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+  return separator == PathView::npos ? path : path.substr(separator + 1);
 }
 
 // A Content-Location value longer than this is not read.
@@ -54,11 +54,12 @@ constexpr std::size_t LocationLimit = 254;
 
 }  // namespace
 
-Text PathExtension(std::string_view path) {
-  const std::size_t separator = LastSeparator(path);
-  const std::string_view last = separator == std::string_view::npos ? path : path.substr(separator + 1);
-  const std::size_t dot = LastChar(last, '.');
-  return dot == std::string_view::npos ? Text() : Text(last.substr(dot));
+platform::Path::String PathExtension(const platform::Path& path) {
+  const PathView native = path.Native();
+  const std::size_t separator = LastSeparator(native);
+  const PathView last = separator == PathView::npos ? native : native.substr(separator + 1);
+  const std::size_t dot = last.rfind(platform::Path::Char('.'));
+  return dot == PathView::npos ? platform::Path::String() : platform::Path::String(last.substr(dot));
 }
 
 Text FileNameFromUrl(std::string_view url) {
@@ -92,18 +93,16 @@ Text DefaultFileName(const Text& url, platform::HttpClient& http, platform::Runt
   return FileNameFromUrl(*location);
 }
 
-Text CompleteTargetPath(const Text& targetPath, const Text& url, platform::HttpClient& http,
-                        platform::Runtime& runtime) {
-  Text path = targetPath;
-  if (PathExtension(path).empty()) {
-    const Text name = DefaultFileName(url, http, runtime);
-    if (!EndsWithSeparator(path)) path += platform::FolderSeparator;
-    path += name;
-  }
-  if (FirstChar(path, '.') == std::string_view::npos) {
-    const Text last(LastPiece(path));
-    if (!EndsWithSeparator(path)) path += platform::FolderSeparator;
-    path += last;
+platform::Path CompleteTargetPath(const platform::Path& targetPath, const Text& url, platform::HttpClient& http,
+                                  platform::Runtime& runtime) {
+  platform::Path path = targetPath;
+  if (PathExtension(path).empty()) path = platform::Join(path, DefaultFileName(url, http, runtime));
+  if (path.Native().find(platform::Path::Char('.')) == platform::Path::String::npos) {
+    platform::Path::String native = path.Native();
+    const platform::Path::String last(LastPiece(native));
+    if (!EndsWithSeparator(native)) native += platform::Path::Char(platform::FolderSeparator);
+    native += last;
+    path = platform::Path(std::move(native));
   }
   return path;
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/http.h"
+#include "platform/path.h"
 #include "platform/runtime.h"
 #include "platform/types.h"
 
@@ -13,7 +14,7 @@ namespace signmaker {
 // gives them): its last "." and what follows; empty when the last part has no ".".
 // A "." in a folder's name is no extension: "C:\Users\a.b\Desktop\setup" on Windows
 // and "/home/a.b/setup" have none.
-Text PathExtension(std::string_view path);
+platform::Path::String PathExtension(const platform::Path& path);
 
 // The last "/"-separated segment of a URL or location (backslashes count as "/"),
 // without its query: ".../files/pkg.zip?x=1" gives "pkg.zip", ".../dir/" gives "".
@@ -25,10 +26,10 @@ Text FileNameFromUrl(std::string_view url);
 Text DefaultFileName(const Text& url, platform::HttpClient& http, platform::Runtime& runtime);
 
 // `targetPath` when its last part has an extension; otherwise a folder, to which
-// the default name of `url` is added with the platform's separator. A path that then
-// holds no "." at all gets its last part once more ("/dl/setup/" -> "/dl/setup/setup",
-// on Windows "D:\dl\setup" -> "D:\dl\setup\setup").
-Text CompleteTargetPath(const Text& targetPath, const Text& url, platform::HttpClient& http,
-                        platform::Runtime& runtime);
+// the default name of `url` is joined (platform/paths.h). A path that then holds no "."
+// at all gets its last part once more ("/dl/setup/" -> "/dl/setup/setup", on Windows
+// "D:\dl\setup" -> "D:\dl\setup\setup").
+platform::Path CompleteTargetPath(const platform::Path& targetPath, const Text& url, platform::HttpClient& http,
+                                  platform::Runtime& runtime);
 
 }  // namespace signmaker

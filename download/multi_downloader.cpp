@@ -11,7 +11,7 @@ MultiDownloader::MultiDownloader(DownloadTaskList& tasks, platform::HttpClient& 
 
 MultiDownloader::~MultiDownloader() = default;
 
-TaskHandle MultiDownloader::Download(const Text& url, const Text& targetPath, std::int32_t threadCount,
+TaskHandle MultiDownloader::Download(const Text& url, const platform::Path& targetPath, std::int32_t threadCount,
                                      ProgressCallback callback, std::int32_t /*flag*/) {
   return CreateDownloadTask(url, targetPath, threadCount, std::move(callback),
                             TaskEnvironment{http_, kernel_, runtime_, registry_});

@@ -14,6 +14,7 @@
 
 #include "platform/http.h"
 #include "platform/kernel.h"
+#include "platform/path.h"
 #include "platform/runtime.h"
 #include "platform/types.h"
 
@@ -76,13 +77,13 @@ class MultiDownloader {
   MultiDownloader(const MultiDownloader&) = delete;
   MultiDownloader& operator=(const MultiDownloader&) = delete;
 
-  // Sets up a download of `url` into `targetPath` (GBK; a path whose last part has
-  // no extension is a folder, and a name is found for the file) with at most
+  // Sets up a download of `url` into `targetPath` (a path whose last part has no
+  // extension is a folder, and a name is found for the file) with at most
   // `threadCount` connections, and starts it. Blocks for the size probe. Appends
   // its result to the task list and returns it: the task handle; 0 when the server
   // gave no length (an empty file is left); -1 when set-up failed (also for a total
   // of 2 GiB or more, or a negative one, which create no file). `flag` is ignored.
-  TaskHandle Download(const Text& url, const Text& targetPath, std::int32_t threadCount,
+  TaskHandle Download(const Text& url, const platform::Path& targetPath, std::int32_t threadCount,
                       ProgressCallback callback, std::int32_t flag);
 
   // Each writes one state into the task with that number, or into every task in

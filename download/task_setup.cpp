@@ -43,15 +43,15 @@ platform::Status ProbeSize(const Text& url, platform::HttpClient& http, std::int
   return {};
 }
 
-Prepared PrepareTask(const Text& url, const Text& targetPath, std::int32_t threadCount,
+Prepared PrepareTask(const Text& url, const platform::Path& targetPath, std::int32_t threadCount,
                      ProgressCallback callback, const TaskEnvironment& environment) {
   platform::Runtime& log = environment.runtime;
   const Text attempt = "download " + url;
-  if (url.empty() || targetPath.empty() || threadCount < 1) {
+  if (url.empty() || targetPath.Empty() || threadCount < 1) {
     log.LogFailure(attempt, {platform::StatusCode::InvalidArgument, "no URL, target or thread"});
     return {};
   }
-  const Text path = CompleteTargetPath(targetPath, url, environment.http, environment.runtime);
+  const platform::Path path = CompleteTargetPath(targetPath, url, environment.http, environment.runtime);
 
   std::int64_t probed = 0;
   if (platform::Status probe = ProbeSize(url, environment.http, &probed); !probe.IsOk()) {
@@ -72,15 +72,15 @@ Prepared PrepareTask(const Text& url, const Text& targetPath, std::int32_t threa
   }
   const auto total = static_cast<std::int32_t>(probed);
 
-  const Text partialPath = path + Text(PartialSuffix);
+  const platform::Path partialPath = PartialPathOf(path);
   std::unique_ptr<platform::OutputFile> file;
   if (platform::Status created = environment.kernel.CreateOutputFile(partialPath, &file); !created.IsOk()) {
-    log.LogFailure("create " + partialPath, created);
+    log.LogFailure("create " + partialPath.ToGbk(), created);
     return {};
   }
   std::unique_ptr<platform::FileMapping> mapping;
   if (platform::Status mapped = file->Map(total, &mapping); !mapped.IsOk()) {
-    log.LogFailure("allocate and map " + std::to_string(total) + " bytes of " + partialPath, mapped);
+    log.LogFailure("allocate and map " + std::to_string(total) + " bytes of " + partialPath.ToGbk(), mapped);
     DiscardPartialFile(*file, partialPath, log);
     return {};
   }
@@ -94,7 +94,7 @@ Prepared PrepareTask(const Text& url, const Text& targetPath, std::int32_t threa
     task = std::pmr::polymorphic_allocator<>(heap.get()).new_object<DownloadTask>(heap.get());
     heap.release();  // owned by the record from here on: ReleaseTask frees it
     task->urlCopy.assign(url);
-    task->targetPath.assign(path);
+    task->targetPath = path;
   } catch (const std::bad_alloc&) {
     log.LogFailure(attempt, {platform::StatusCode::SystemError, "out of memory for the task"});
     mapping.reset();
@@ -121,7 +121,7 @@ std::int32_t RangeCountOf(std::int32_t total, std::int32_t rangeSize) {
   return total / rangeSize + (total % rangeSize != 0 ? 1 : 0);
 }
 
-TaskHandle CreateDownloadTask(const Text& url, const Text& targetPath, std::int32_t threadCount,
+TaskHandle CreateDownloadTask(const Text& url, const platform::Path& targetPath, std::int32_t threadCount,
                               ProgressCallback callback, const TaskEnvironment& environment) {
   const Prepared prepared = PrepareTask(url, targetPath, threadCount, std::move(callback), environment);
   if (prepared.task == nullptr) {
@@ -140,7 +140,7 @@ TaskHandle CreateDownloadTask(const Text& url, const Text& targetPath, std::int3
   });
   if (handle == SetUpFailed) {
     task->mappingHandle.reset();
-    DiscardPartialFile(*task->fileHandle, Text(task->targetPath) + Text(PartialSuffix), *task->runtime);
+    DiscardPartialFile(*task->fileHandle, PartialPathOf(task->targetPath), *task->runtime);
     ReleaseTask(task);
   }
   return handle;

@@ -4,6 +4,7 @@
 
 #include "maker/failure_texts.h"
 #include "maker/make_sign.h"
+#include "platform/paths.h"
 #include "resources/main_window_def.h"
 
 namespace signmaker {
@@ -44,16 +45,16 @@ void MainWindow::SaveSign() {
     return;
   }
   const int row = window_->Selection(names::StyleList);
-  Text folder;
+  platform::Path folder;
   // Without a desktop folder the name alone puts the file into the current directory.
   if (platform::Status found = runtime_.DesktopFolder(&folder); !found.IsOk()) {
     runtime_.LogFailure("save: find the desktop folder", found);
   }
-  const Text path = folder + window_->Cell(names::StyleList, row, 0) + ".jpg";
+  const platform::Path path = platform::Join(folder, window_->Cell(names::StyleList, row, 0) + ".jpg");
   if (platform::Status written = runtime_.WriteFile(path, picture); !written.IsOk()) {
-    runtime_.LogFailure("save " + path, written);
+    runtime_.LogFailure("save " + path.ToGbk(), written);
     window_->SetText(names::Status, Text(SaveFailedStatus));
-    toolkit_.ShowMessageBox("无法保存到 " + path + "：" + FailurePhrase(written), Text(InformationCaption));
+    toolkit_.ShowMessageBox("无法保存到 " + path.ToGbk() + "：" + FailurePhrase(written), Text(InformationCaption));
     return;
   }
   window_->SetText(names::Status, Text(SavedStatus));

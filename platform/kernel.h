@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/path.h"
 #include "platform/status.h"
 #include "platform/types.h"
 
@@ -50,13 +51,13 @@ class OutputFile {
   // has no room for it; the file is then left empty), SystemError. One thread at a time.
   virtual Status Map(std::int64_t size, std::unique_ptr<FileMapping>* mapping) = 0;
 
-  // Gives the file the name `path` (GBK) in its folder, replacing what has that name: a
+  // Gives the file the name `path` in its folder, replacing what has that name: a
   // file, or a link, which is replaced and never followed. Call it once every mapping
   // and view of the file is gone. Fails with NotRegularFile when another program has
   // put something else under the file's name meanwhile (where the system lets it:
   // Linux), which is then neither moved nor changed; with SystemError when the system
   // refuses. One thread at a time.
-  virtual Status Publish(const Text& path) = 0;
+  virtual Status Publish(const Path& path) = 0;
 
   // Removes the file from its folder (when it closes, on Windows), unless another
   // program has put something else under its name, which is left alone. Call it once
@@ -68,13 +69,13 @@ class Kernel {
  public:
   virtual ~Kernel() = default;
 
-  // Creates the file at `path` (GBK) anew for reading and writing and sets `*file`:
+  // Creates the file at `path` anew for reading and writing and sets `*file`:
   // an existing file there is emptied. Folders are not created. A symbolic link (or any
   // other thing that is not a regular file) at `path` is never followed, emptied or
   // replaced: the call fails (NotRegularFile), so that nothing outside the target
   // folder is written and the link stays as its owner made it. Other failures:
   // InvalidArgument (an empty path), SystemError. On failure `*file` is null. Any thread.
-  virtual Status CreateOutputFile(const Text& path, std::unique_ptr<OutputFile>* file) = 0;
+  virtual Status CreateOutputFile(const Path& path, std::unique_ptr<OutputFile>* file) = 0;
 
   // The operating system's files and mappings.
   static Kernel& Default();

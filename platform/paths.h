@@ -1,10 +1,16 @@
 #pragma once
-// How paths are written inside the program: GBK texts with the platform's own folder
-// separator, "\\" on Windows (where "/" separates folders as well) and "/" elsewhere.
-// The run-time services give folders in that form (the desktop folder ending in the
-// separator, the current directory without one), and the program joins names to them
-// with FolderSeparator. A byte that is the second half of a two-byte GBK character is
-// never a separator, whatever its value.
+// How paths are written inside the program: with the platform's own folder separator,
+// "\\" on Windows (where "/" separates folders as well) and "/" elsewhere. The run-time
+// services give folders in that form (the desktop folder ending in the separator, the
+// current directory without one), and the program joins names to them with Join.
+//
+// In the GBK texts that the program forms, a byte that is the second half of a two-byte
+// GBK character is never a separator, whatever its value. In a path (platform/path.h) no
+// unit of a multi-unit letter is ever a separator or a dot, in UTF-8 and UTF-16 alike.
+
+#include <string_view>
+
+#include "platform/path.h"
 
 namespace signmaker::platform {
 
@@ -14,7 +20,19 @@ inline constexpr char FolderSeparator = '\\';
 inline constexpr char FolderSeparator = '/';
 #endif
 
-// True when the one-byte character `c` separates folders on this platform.
-constexpr bool IsFolderSeparator(char c) { return c == '/' || (FolderSeparator == '\\' && c == '\\'); }
+// True when the character `c` separates folders on this platform.
+template <typename Char>
+constexpr bool IsFolderSeparator(Char c) {
+  return c == Char('/') || (FolderSeparator == '\\' && c == Char('\\'));
+}
+
+// `folder` followed by the GBK name `name`, converted once, with the folder separator
+// between them unless `folder` is empty or ends with one. Any thread.
+inline Path Join(const Path& folder, std::string_view name) {
+  Path::String joined = folder.Native();
+  if (!joined.empty() && !IsFolderSeparator(joined.back())) joined += Path::Char(FolderSeparator);
+  joined += Path::FromGbk(name).Native();
+  return Path(std::move(joined));
+}
 
 }  // namespace signmaker::platform

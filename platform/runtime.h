@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/path.h"
 #include "platform/status.h"
 #include "platform/types.h"
 
@@ -21,28 +22,28 @@ class Runtime {
   // True when the computer is connected to a network beyond itself.
   virtual bool IsConnected() = 0;
 
-  // Sets `*folder` to the current user's desktop folder as GBK text ending in the
-  // folder separator (platform/paths.h). On failure it is empty and the status says
-  // why (SystemError).
-  virtual Status DesktopFolder(Text* folder) = 0;
+  // Sets `*folder` to the current user's desktop folder, ending in the folder separator
+  // (platform/paths.h), as the system names it. On failure it is empty and the status
+  // says why (SystemError).
+  virtual Status DesktopFolder(Path* folder) = 0;
 
-  // Sets `*folder` to the process's current directory as GBK text, without a trailing
-  // folder separator (but for a root such as "C:\\"). On failure it is empty and the
-  // status says why (SystemError).
-  virtual Status CurrentDirectory(Text* folder) = 0;
+  // Sets `*folder` to the process's current directory, without a trailing folder
+  // separator (but for a root such as "C:\\"), as the system names it. On failure it is
+  // empty and the status says why (SystemError).
+  virtual Status CurrentDirectory(Path* folder) = 0;
 
-  // Creates the file at `path` (GBK), or replaces it whole when it exists, so that it
+  // Creates the file at `path`, or replaces it whole when it exists, so that it
   // holds exactly `bytes`. Readers never see it half written; when the write fails,
   // an existing file stays as it was. A symbolic link at `path` is replaced by the
   // file, never written through. Failures: InvalidArgument (a path that names no
   // file), NoSpace, SystemError with the system's own text.
-  virtual Status WriteFile(const Text& path, const Bytes& bytes) = 0;
+  virtual Status WriteFile(const Path& path, const Bytes& bytes) = 0;
 
   // Gives the regular file at `path` the attribute bits `attributes` (all others
   // cleared). A symbolic link is never followed: its target keeps its attributes and
   // the call fails (NotRegularFile, as for any other thing that is no regular file).
   // Other failures: SystemError.
-  virtual Status SetFileAttributeBits(const Text& path, std::uint32_t attributes) = 0;
+  virtual Status SetFileAttributeBits(const Path& path, std::uint32_t attributes) = 0;
 
   // Writes one line to the program's diagnostic log: what was attempted (GBK, for
   // example "save /home/a/Desktop/x.jpg") and why it failed. The log is standard error

@@ -14,7 +14,7 @@ class PackageDownloader {
   virtual ~PackageDownloader() = default;
 
   // As MultiDownloader::Download. Window thread; blocks for the size probe.
-  virtual TaskHandle Download(const Text& url, const Text& targetPath, std::int32_t threadCount,
+  virtual TaskHandle Download(const Text& url, const platform::Path& targetPath, std::int32_t threadCount,
                               ProgressCallback callback, std::int32_t flag) = 0;
   // As the MultiDownloader operations of the same names. Window thread; return at once.
   virtual void PauseAll() = 0;
@@ -27,7 +27,7 @@ class MultiPackageDownloader final : public PackageDownloader {
  public:
   explicit MultiPackageDownloader(MultiDownloader& downloader) : downloader_(downloader) {}
 
-  TaskHandle Download(const Text& url, const Text& targetPath, std::int32_t threadCount,
+  TaskHandle Download(const Text& url, const platform::Path& targetPath, std::int32_t threadCount,
                       ProgressCallback callback, std::int32_t flag) override {
     return downloader_.Download(url, targetPath, threadCount, std::move(callback), flag);
   }

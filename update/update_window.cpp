@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/paths.h"
 #include "resources/update_window_def.h"
 #include "update/update_texts.h"
 
@@ -81,11 +82,11 @@ void StartUpdateDownload(const std::shared_ptr<UpdateWindow::State>& state) {
   const Text url = window.GetText(names::Url);
   if (url.empty()) return;
   const Text name = LastUrlSegment(url);
-  Text folder;
+  platform::Path folder;
   if (platform::Status found = state->runtime.DesktopFolder(&folder); !found.IsOk()) {
     state->runtime.LogFailure("update: find the desktop folder", found);
   }
-  const TaskHandle started = state->downloader.Download(url, folder + name, PackageThreadCount,
+  const TaskHandle started = state->downloader.Download(url, platform::Join(folder, name), PackageThreadCount,
                                                         ShowProgress(state->toolkit, state), 1);
   const std::int32_t id = ++state->counters.downloadCount;
   const int row = window.AppendRow(names::List);

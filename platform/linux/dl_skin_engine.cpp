@@ -43,12 +43,11 @@ Status HoldsExactly(int fd, std::span<const std::uint8_t> expected) {
 
 class DlSkinEngine final : public SkinEngine {
  public:
-  Status Attach(const Text& libraryPath, std::span<const std::uint8_t> expected, const Text& skinFile,
+  Status Attach(const Path& libraryPath, std::span<const std::uint8_t> expected, const Path& skinFile,
                 const Text& password) override {
-    const std::string path = CodeConversion::Default().GbkToUtf8(libraryPath);
     // O_NONBLOCK: a pipe planted under the name must not hold the program; only a
     // regular file is taken (HoldsExactly).
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const FileDescriptor file(::open(libraryPath.Native().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!file.Valid()) return ErrnoStatus(errno);
     if (Status same = HoldsExactly(file.Get(), expected); !same.IsOk()) return same;
 
@@ -65,9 +64,20 @@ class DlSkinEngine final : public SkinEngine {
       ::dlclose(library);
       return {StatusCode::NotLoaded, "the library has no SkinH_AttachEx"};
     }
+    // The engine takes the skin file's path as GBK text. When GBK cannot write it, the
+    // engine is given the /proc path of a descriptor of the file, opened here and kept
+    // open for the call, which leads it to the same file without the folder's name.
+    Text skinText = skinFile.ToGbk();
+    const bool writable = Path::FromGbk(skinText) == skinFile;
+    const FileDescriptor held(writable ? -1
+                                       : ::open(skinFile.Native().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!writable) {
+      if (!held.Valid()) return ErrnoStatus(errno);
+      skinText = "/proc/self/fd/" + std::to_string(held.Get());
+    }
     // The library stays loaded for the rest of the run: it has worked on the window
     // system's state, and unloading such a library is not safe.
-    if (entry(skinFile.c_str(), password.c_str()) == 0) {
+    if (entry(skinText.c_str(), password.c_str()) == 0) {
       return {StatusCode::InvalidArgument, "the engine could not apply the skin file"};
     }
     return {};

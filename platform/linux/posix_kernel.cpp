@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/code_conversion.h"
 #include "platform/kernel.h"
 #include "platform/linux/file_descriptor.h"
 #include "platform/linux/system_error.h"
@@ -100,11 +99,10 @@ class PosixFile final : public OutputFile {
 
   // rename() takes the link at the new name away rather than following it. The old
   // name is looked at first, so that a file put in ours' place is not moved instead.
-  Status Publish(const Text& path) override {
+  Status Publish(const Path& path) override {
     if (!NamesTheFile(name_, fd_.Get())) return {StatusCode::NotRegularFile, "the file was replaced meanwhile"};
-    const std::string target = CodeConversion::Default().GbkToUtf8(path);
-    if (::rename(name_.c_str(), target.c_str()) != 0) return ErrnoStatus(errno);
-    name_ = target;
+    if (::rename(name_.c_str(), path.Native().c_str()) != 0) return ErrnoStatus(errno);
+    name_ = path.Native();
     return {};
   }
 
@@ -116,15 +114,15 @@ class PosixFile final : public OutputFile {
 
  private:
   FileDescriptor fd_;
-  std::string name_;  // UTF-8, as the file system has it
+  std::string name_;  // as the file system has it
 };
 
 class PosixKernel final : public Kernel {
  public:
-  Status CreateOutputFile(const Text& path, std::unique_ptr<OutputFile>* file) override {
+  Status CreateOutputFile(const Path& path, std::unique_ptr<OutputFile>* file) override {
     file->reset();
-    if (path.empty()) return {StatusCode::InvalidArgument, "an empty path"};
-    std::string name = CodeConversion::Default().GbkToUtf8(path);
+    if (path.Empty()) return {StatusCode::InvalidArgument, "an empty path"};
+    std::string name = path.Native();
     // O_NOFOLLOW: a link in the file's place fails the open instead of leading the
     // write elsewhere. O_NONBLOCK: a pipe in its place does not hold the caller; it
     // is refused below, as is anything else that is no regular file. The file is

@@ -96,8 +96,8 @@ class PosixRuntime final : public Runtime {
 
   // The folder is created when it does not exist yet, so that a picture saved there
   // is not lost.
-  Status DesktopFolder(Text* folder) override {
-    folder->clear();
+  Status DesktopFolder(Path* folder) override {
+    *folder = Path();
     const std::string home = HomeFolder();
     std::string desktop = DesktopFromUserDirs(home);
     if (desktop.empty()) {
@@ -108,27 +108,27 @@ class PosixRuntime final : public Runtime {
     std::error_code error;
     std::filesystem::create_directories(desktop, error);
     if (!std::filesystem::is_directory(desktop, error)) {
-      const Text name = CodeConversion::Default().Utf8ToGbk(desktop);
+      const Text name = Path(desktop).ToGbk();
       if (error) return {StatusCode::SystemError, name + ": " + ErrnoStatus(error.value()).Reason()};
       return {StatusCode::NotRegularFile, name + " is no folder"};
     }
-    *folder = CodeConversion::Default().Utf8ToGbk(desktop + "/");
+    *folder = Path(desktop + "/");
     return {};
   }
 
-  Status CurrentDirectory(Text* folder) override {
-    folder->clear();
+  Status CurrentDirectory(Path* folder) override {
+    *folder = Path();
     std::vector<char> buffer(4096);
     if (getcwd(buffer.data(), buffer.size()) == nullptr) return ErrnoStatus(errno);
-    *folder = CodeConversion::Default().Utf8ToGbk(buffer.data());
+    *folder = Path(buffer.data());
     return {};
   }
 
   // The bytes go to a new file beside the target that then takes the target's name,
   // so that a reader (or a process that has the old file mapped) never sees a file
   // half written, and a failed write leaves the old file as it was.
-  Status WriteFile(const Text& path, const Bytes& bytes) override {
-    const std::string name = CodeConversion::Default().GbkToUtf8(path);
+  Status WriteFile(const Path& path, const Bytes& bytes) override {
+    const std::string& name = path.Native();
     const auto slash = name.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
@@ -159,9 +159,8 @@ class PosixRuntime final : public Runtime {
   // file servers and Windows compatibility layers read. The file is opened without
   // following a link and without blocking on a pipe, and only a regular file is
   // given the attribute.
-  Status SetFileAttributeBits(const Text& path, std::uint32_t attributes) override {
-    const std::string name = CodeConversion::Default().GbkToUtf8(path);
-    const FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  Status SetFileAttributeBits(const Path& path, std::uint32_t attributes) override {
+    const FileDescriptor file(::open(path.Native().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     if (!file.Valid()) return ErrnoStatus(errno);
     struct stat status {};
     if (fstat(file.Get(), &status) != 0) return ErrnoStatus(errno);

@@ -12,7 +12,6 @@
 
 #include "platform/kernel.h"
 #include "platform/win32/system_error.h"
-#include "platform/win32/wide_text.h"
 #include "platform/win32/win32_handle.h"
 
 namespace signmaker::platform {
@@ -107,8 +106,8 @@ class Win32File final : public OutputFile {
 
   // Renamed through the file's own handle, so the file renamed is this one whatever
   // its name now names; a link at the new name is replaced, never followed.
-  Status Publish(const Text& path) override {
-    const std::wstring target = win32::Wide(path);
+  Status Publish(const Path& path) override {
+    const std::wstring& target = path.Native();
     std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + (target.size() + 1) * sizeof(wchar_t));
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
     rename->ReplaceIfExists = TRUE;
@@ -140,10 +139,10 @@ class Win32Kernel final : public Kernel {
   // The file is opened as itself (FILE_FLAG_OPEN_REPARSE_POINT), so that a link is
   // seen for what it is and refused, and only then emptied. Nobody else may rename or
   // remove it while it is open (no delete sharing).
-  Status CreateOutputFile(const Text& path, std::unique_ptr<OutputFile>* file) override {
+  Status CreateOutputFile(const Path& path, std::unique_ptr<OutputFile>* file) override {
     file->reset();
-    if (path.empty()) return {StatusCode::InvalidArgument, "an empty path"};
-    const std::wstring name = win32::Wide(path);
+    if (path.Empty()) return {StatusCode::InvalidArgument, "an empty path"};
+    const std::wstring& name = path.Native();
     OwnedHandle opened(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));

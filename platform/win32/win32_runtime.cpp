@@ -51,8 +51,8 @@ class Win32Runtime final : public Runtime {
     return wininet != nullptr && wininet->InternetGetConnectedState(&flags, 0) != 0;
   }
 
-  Status DesktopFolder(Text* result) override {
-    result->clear();
+  Status DesktopFolder(Path* result) override {
+    *result = Path();
     wchar_t folder[MAX_PATH] = {};
     const HRESULT found =
         SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder);
@@ -60,12 +60,12 @@ class Win32Runtime final : public Runtime {
     std::wstring path(folder);
     if (path.empty()) return {StatusCode::SystemError, "the system names no desktop folder"};
     if (!win32::IsSeparator(path.back())) path += L'\\';
-    *result = win32::Narrow(path);
+    *result = Path(std::move(path));
     return {};
   }
 
-  Status CurrentDirectory(Text* result) override {
-    result->clear();
+  Status CurrentDirectory(Path* result) override {
+    *result = Path();
     const DWORD needed = GetCurrentDirectoryW(0, nullptr);
     if (needed == 0) return win32::ErrorStatus(GetLastError());
     std::wstring folder(needed, L'\0');
@@ -73,15 +73,15 @@ class Win32Runtime final : public Runtime {
     if (length == 0) return win32::ErrorStatus(GetLastError());
     if (length >= needed) return {StatusCode::SystemError, "the current directory changed while it was read"};
     folder.resize(length);
-    *result = win32::Narrow(folder);
+    *result = Path(std::move(folder));
     return {};
   }
 
   // The bytes go to a new file beside the target that then takes the target's name
   // (MoveFileExW replaces a file, or a link, as a whole), so that no reader sees a
   // file half written and a failed write leaves the old file as it was.
-  Status WriteFile(const Text& path, const Bytes& bytes) override {
-    const std::wstring target = win32::Wide(path);
+  Status WriteFile(const Path& path, const Bytes& bytes) override {
+    const std::wstring& target = path.Native();
     if (target.empty() || win32::IsSeparator(target.back())) return {StatusCode::InvalidArgument, "no file name"};
     const std::wstring folder = FolderOf(target);
     std::wstring temporary;
@@ -104,8 +104,8 @@ class Win32Runtime final : public Runtime {
   }
 
   // The file is opened as itself: a link is refused, never followed.
-  Status SetFileAttributeBits(const Text& path, std::uint32_t attributes) override {
-    OwnedHandle file(CreateFileW(win32::Wide(path).c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+  Status SetFileAttributeBits(const Path& path, std::uint32_t attributes) override {
+    OwnedHandle file(CreateFileW(path.Native().c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file.Valid()) return win32::ErrorStatus(GetLastError());

@@ -43,11 +43,29 @@ Status HoldsExactly(HANDLE file, std::span<const std::uint8_t> expected) {
   return {};
 }
 
+// The skin file's path as the engine takes it, GBK text: the path itself when GBK can
+// write it, else its short name, whose letters are ASCII.
+Status EngineText(const Path& skinFile, Text* text) {
+  *text = skinFile.ToGbk();
+  if (Path::FromGbk(*text) == skinFile) return {};
+  const DWORD needed = GetShortPathNameW(skinFile.Native().c_str(), nullptr, 0);
+  if (needed == 0) return win32::ErrorStatus(GetLastError());
+  std::wstring shortName(needed, L'\0');
+  const DWORD length = GetShortPathNameW(skinFile.Native().c_str(), shortName.data(), needed);
+  if (length == 0 || length >= needed) return win32::ErrorStatus(GetLastError());
+  shortName.resize(length);
+  *text = win32::Narrow(shortName);
+  if (Path::FromGbk(*text) != Path(shortName)) {
+    return {StatusCode::NotConvertible, "the skin file's path has no form that GBK can write"};
+  }
+  return {};
+}
+
 class Win32SkinEngine final : public SkinEngine {
  public:
-  Status Attach(const Text& libraryPath, std::span<const std::uint8_t> expected, const Text& skinFile,
+  Status Attach(const Path& libraryPath, std::span<const std::uint8_t> expected, const Path& skinFile,
                 const Text& password) override {
-    const std::wstring path = win32::Wide(libraryPath);
+    const std::wstring& path = libraryPath.Native();
     if (path.empty()) return {StatusCode::InvalidArgument, "no library path"};
     wchar_t full[MAX_PATH * 2] = {};
     const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 2, full, nullptr);
@@ -68,9 +86,11 @@ class Win32SkinEngine final : public SkinEngine {
       FreeLibrary(library);
       return {StatusCode::NotLoaded, "the library has no SkinH_AttachEx"};
     }
+    Text skinText;
+    if (Status named = EngineText(skinFile, &skinText); !named.IsOk()) return named;
     // The library stays loaded for the rest of the run: it has worked on the windows,
     // and unloading such a library is not safe.
-    if (entry(skinFile.c_str(), password.c_str()) == 0) {
+    if (entry(skinText.c_str(), password.c_str()) == 0) {
       return {StatusCode::InvalidArgument, "the engine could not apply the skin file"};
     }
     return {};

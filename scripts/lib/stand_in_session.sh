@@ -83,16 +83,26 @@ session_start_display() {
   session_log "private display $DISPLAY"
 }
 
+# The name of the desktop folder the session gives the program; a case may set another,
+# one with letters that GBK lacks, before it starts the program.
+SESSION_DESKTOP_NAME=Desktop
+
 # Starts the program ($1) in the scratch folder $SESSION_DIR/run (where it writes its
-# skin files) with HOME $SESSION_DIR/home and its desktop $SESSION_DIR/home/Desktop;
-# with $2 = keep-home it keeps the user's HOME instead. Sets PROGRAM_PID; the
-# program's standard output and error go to $SESSION_DIR/program.log.
+# skin files) with HOME $SESSION_DIR/home and its desktop $SESSION_DIR/home/Desktop
+# (another name in SESSION_DESKTOP_NAME is given to the program through the user's
+# folder settings, user-dirs.dirs); with $2 = keep-home it keeps the user's HOME instead.
+# Sets PROGRAM_PID and DESKTOP_DIR; the program's standard output and error go to
+# $SESSION_DIR/program.log.
 session_start_program() {
   local program home=$SESSION_DIR/home
   program=$(realpath "$1")
   if [ "${2:-}" = keep-home ]; then home=$HOME; fi
-  mkdir -p "$SESSION_DIR/run" "$SESSION_DIR/home/Desktop"
-  DESKTOP_DIR=$SESSION_DIR/home/Desktop
+  mkdir -p "$SESSION_DIR/run" "$SESSION_DIR/home/$SESSION_DESKTOP_NAME"
+  DESKTOP_DIR=$SESSION_DIR/home/$SESSION_DESKTOP_NAME
+  if [ "$SESSION_DESKTOP_NAME" != Desktop ]; then
+    mkdir -p "$SESSION_DIR/home/.config"
+    printf 'XDG_DESKTOP_DIR="$HOME/%s"\n' "$SESSION_DESKTOP_NAME" >"$SESSION_DIR/home/.config/user-dirs.dirs"
+  fi
   (cd "$SESSION_DIR/run" &&
     exec env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_RUNTIME_DIR \
       -u QT_QPA_PLATFORM HOME="$home" "$program") >"$SESSION_DIR/program.log" 2>&1 &

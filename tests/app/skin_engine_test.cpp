@@ -1,5 +1,6 @@
 // The carried skin engine, written out and loaded the way the program does it.
 
+#include "platform/paths.h"
 #include "platform/skin_engine.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <thread>
 
 #include "resources/skin_blocks.h"
+#include "tests/support/folder_names.h"
 
 namespace signmaker {
 namespace {
@@ -44,7 +46,8 @@ struct WatchedAttach {
 // than any reading takes, a watcher opens `skinPath` for writing and closes it again, so
 // that a reader blocked on a pipe there goes on (finding it empty) and the test fails
 // instead of hanging.
-WatchedAttach AttachWatched(const Text& library, const Text& skinFile, const fs::path& skinPath) {
+WatchedAttach AttachWatched(const platform::Path& library, const platform::Path& skinFile,
+                            const fs::path& skinPath) {
   std::mutex mutex;
   std::condition_variable finished;
   bool done = false;
@@ -75,7 +78,7 @@ WatchedAttach AttachWatched(const Text& library, const Text& skinFile, const fs:
   return attach;
 }
 
-class SkinEngineTest : public testing::Test {
+class SkinEngineTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     static int argc = 1;
@@ -86,7 +89,7 @@ class SkinEngineTest : public testing::Test {
 
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           (std::string("skin_engine_test_") + testing::UnitTest::GetInstance()->current_test_info()->name());
+           (std::string("skin_engine_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     WriteBytes(dir_ / "jedata.dll", SkinEngineBlock());
@@ -95,10 +98,11 @@ class SkinEngineTest : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Paths as the program passes them: GBK text.
-  Text Library() const { return dir_.string() + "/jedata.dll"; }
-  Text SkinFile() const { return dir_.string() + "/皮肤.she"; }
-  StatusCode AttachCode(const Text& skinFile, const Text& password = "") const {
+  // Paths as the program forms them: the folder joined with the GBK names.
+  platform::Path Folder() const { return platform::Path(dir_.native()); }
+  platform::Path Library() const { return platform::Join(Folder(), "jedata.dll"); }
+  platform::Path SkinFile() const { return platform::Join(Folder(), "皮肤.she"); }
+  StatusCode AttachCode(const platform::Path& skinFile, const Text& password = "") const {
     return SkinEngine::Default().Attach(Library(), SkinEngineBlock(), skinFile, password).Code();
   }
   StatusCode AttachCode() const { return AttachCode(SkinFile()); }
@@ -131,17 +135,18 @@ TEST_F(SkinEngineTest, RefusesBadSkinFilesAndPasswordsWithoutChangingTheLook) {
   WriteBytes(dir_ / "empty.she", {});
 
   const struct {
-    Text skinFile;
+    platform::Path skinFile;
     Text password;
   } cases[] = {
-      {dir_.string() + "/damaged.she", ""},
-      {dir_.string() + "/empty.she", ""},
-      {dir_.string() + "/missing.she", ""},
-      {dir_.string(), ""},
+      {platform::Join(Folder(), "damaged.she"), ""},
+      {platform::Join(Folder(), "empty.she"), ""},
+      {platform::Join(Folder(), "missing.she"), ""},
+      {Folder(), ""},
       {SkinFile(), "secret"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(AttachCode(c.skinFile, c.password), StatusCode::InvalidArgument) << c.skinFile << " / " << c.password;
+    EXPECT_EQ(AttachCode(c.skinFile, c.password), StatusCode::InvalidArgument)
+        << c.skinFile.ToGbk() << " / " << c.password;
   }
   EXPECT_TRUE(qApp->styleSheet().isEmpty());
 }
@@ -181,6 +186,26 @@ TEST_F(SkinEngineTest, TakesTheSkinOnlyFromARegularFileAndNeverWaitsOnAPipe) {
     EXPECT_FALSE(attach.waited) << "the attach waited on a pipe";
     EXPECT_EQ(attach.result, c.applied ? StatusCode::Ok : StatusCode::InvalidArgument);
     EXPECT_EQ(qApp->styleSheet().isEmpty(), !c.applied);
+  }
+}
+
+// Whatever letters the current directory's name holds, the engine is loaded from it and
+// reads its skin file there (when GBK cannot write the path, through the descriptor's
+// own path).
+TEST_F(SkinEngineTest, AppliesTheSkinFromAFolderOfAnyName) {
+  for (const std::u8string& name : testing::FolderNames()) {
+    SCOPED_TRACE(reinterpret_cast<const char*>(name.c_str()));
+    const fs::path folder = testing::FolderPath(dir_, name);
+    ASSERT_TRUE(fs::create_directory(folder));
+    WriteBytes(folder / "jedata.dll", SkinEngineBlock());
+    WriteBytes(folder / u8"皮肤.she", SkinFileBlock());
+    qApp->setStyleSheet(QString());
+    const platform::Path where(folder.native());
+    EXPECT_EQ(SkinEngine::Default()
+                  .Attach(platform::Join(where, "jedata.dll"), SkinEngineBlock(), platform::Join(where, "皮肤.she"), "")
+                  .Code(),
+              StatusCode::Ok);
+    EXPECT_TRUE(qApp->styleSheet().contains("QPushButton"));
   }
 }
 

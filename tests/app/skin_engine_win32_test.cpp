@@ -10,8 +10,10 @@
 #include <span>
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/skin_engine.h"
 #include "resources/skin_blocks.h"
+#include "tests/support/folder_names.h"
 
 namespace signmaker {
 namespace {
@@ -25,11 +27,11 @@ void WriteBytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-class SkinEngineTest : public testing::Test {
+class SkinEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           (std::string("skin_engine_test_") + testing::UnitTest::GetInstance()->current_test_info()->name());
+           (std::string("skin_engine_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     WriteBytes(dir_ / "jedata.dll", SkinEngineBlock());
@@ -40,10 +42,10 @@ class SkinEngineTest : public testing::Test {
     fs::remove_all(dir_, ignored);
   }
 
-  // Paths as the program passes them: GBK text with the system's separator.
-  Text Folder() const { return dir_.string(); }
-  Text Library() const { return Folder() + "\\jedata.dll"; }
-  Text SkinFile() const { return Folder() + "\\皮肤.she"; }
+  // Paths as the program forms them: the folder joined with the GBK names.
+  platform::Path Folder() const { return platform::Path(dir_.native()); }
+  platform::Path Library() const { return platform::Join(Folder(), "jedata.dll"); }
+  platform::Path SkinFile() const { return platform::Join(Folder(), "皮肤.she"); }
   StatusCode AttachCode() const { return SkinEngine::Default().Attach(Library(), SkinEngineBlock(), SkinFile(), "").Code(); }
 
   fs::path dir_;
@@ -54,6 +56,22 @@ TEST_F(SkinEngineTest, TheCarriedEngineTakesTheCarriedSkin) {
   // A skin file it refuses is no skin.
   WriteBytes(dir_ / u8"皮肤.she", std::vector<std::uint8_t>{'n', 'o'});
   EXPECT_EQ(AttachCode(), StatusCode::InvalidArgument);
+}
+
+// Whatever letters the current directory's name holds, the engine is loaded from it and
+// reads its skin file there (when GBK cannot write the path, through its short name).
+TEST_F(SkinEngineTest, AppliesTheSkinFromAFolderOfAnyName) {
+  for (const std::u8string& name : testing::FolderNames()) {
+    SCOPED_TRACE(reinterpret_cast<const char*>(name.c_str()));
+    const fs::path folder = testing::FolderPath(dir_, name);
+    ASSERT_TRUE(fs::create_directory(folder));
+    WriteBytes(folder / "jedata.dll", SkinEngineBlock());
+    WriteBytes(folder / u8"皮肤.she", SkinFileBlock());
+    const platform::Path where(folder.native());
+    const platform::Status attached = SkinEngine::Default().Attach(platform::Join(where, "jedata.dll"), SkinEngineBlock(),
+                                                                   platform::Join(where, "皮肤.she"), "");
+    EXPECT_TRUE(attached.IsOk()) << attached.Reason();
+  }
 }
 
 TEST_F(SkinEngineTest, OnlyTheVeryBytesOfTheEngineAreLoaded) {

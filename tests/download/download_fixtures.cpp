@@ -48,7 +48,7 @@ class TrackedFile final : public platform::OutputFile {
     if (status.IsOk()) *mapping = std::make_unique<TrackedMapping>(std::move(*mapping), kernel_);
     return status;
   }
-  platform::Status Publish(const Text& path) override { return inner_->Publish(path); }
+  platform::Status Publish(const platform::Path& path) override { return inner_->Publish(path); }
   platform::Status Discard() override { return inner_->Discard(); }
 
  private:
@@ -113,7 +113,8 @@ void ExpectCompleteSequence(const std::vector<Report>& reports, std::int32_t tas
   EXPECT_EQ(reports.back(), (Report{task, EventFinished, total, total}));
 }
 
-platform::Status TrackingKernel::CreateOutputFile(const Text& path, std::unique_ptr<platform::OutputFile>* file) {
+platform::Status TrackingKernel::CreateOutputFile(const platform::Path& path,
+                                                  std::unique_ptr<platform::OutputFile>* file) {
   platform::Status status = ForwardingKernel::CreateOutputFile(path, file);
   if (status.IsOk()) *file = std::make_unique<TrackedFile>(std::move(*file), *this);
   return status;

@@ -59,7 +59,7 @@ void ExpectCompleteSequence(const std::vector<Report>& reports, std::int32_t tas
 // task has released what it opened.
 class TrackingKernel final : public fakes::ForwardingKernel {
  public:
-  platform::Status CreateOutputFile(const Text& path, std::unique_ptr<platform::OutputFile>* file) override;
+  platform::Status CreateOutputFile(const platform::Path& path, std::unique_ptr<platform::OutputFile>* file) override;
   // Waits until no file or mapping made through this kernel is open.
   bool WaitUntilAllClosed() const;
   int Open() const;
@@ -92,8 +92,8 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
   const std::filesystem::path& Path() const { return path_; }
-  // The folder's path followed by "/" and `name`, as a program text.
-  Text File(std::string_view name) const { return (path_ / name).string(); }
+  // The folder's path followed by the separator and `name`.
+  platform::Path File(std::string_view name) const { return platform::Path((path_ / name).native()); }
 
  private:
   std::filesystem::path path_;

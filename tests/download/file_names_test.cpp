@@ -32,12 +32,17 @@ TEST(FileNameFromUrl, KeepsTheLastSegmentWithoutItsQuery) {
 }
 
 // A path of the tests, written with "/", in the platform's own form.
-Text Native(std::string_view path) {
+platform::Path Native(std::string_view path) {
   Text native(path);
   for (char& c : native) {
     if (c == '/') c = platform::FolderSeparator;
   }
-  return native;
+  return platform::Path::FromGbk(native);
+}
+
+// The extension of the path `path` (GBK text) as GBK text.
+Text ExtensionOf(std::string_view path) {
+  return platform::Path(PathExtension(platform::Path::FromGbk(path))).ToGbk();
 }
 
 TEST(PathExtension, LooksAtTheLastPartOnly) {
@@ -48,13 +53,16 @@ TEST(PathExtension, LooksAtTheLastPartOnly) {
       {"/dl/pkg.zip", ".zip"}, {"/dl/pkg.tar.gz", ".gz"}, {"/d.l/setup", ""},
       {"/dl/", ""},            {"name.", "."},            {"/dl/.hidden", ".hidden"},
   };
-  for (const auto& c : cases) EXPECT_EQ(PathExtension(Native(c.path)), c.extension) << Native(c.path);
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::Path(PathExtension(Native(c.path))).ToGbk(), c.extension) << Native(c.path).ToGbk();
+  }
   // A backslash separates folders on Windows only; elsewhere it is part of a name.
   const bool windows = platform::FolderSeparator == '\\';
-  EXPECT_EQ(PathExtension("C:\\Users\\a.b\\Desktop\\setup"), windows ? "" : ".b\\Desktop\\setup");
-  EXPECT_EQ(PathExtension("C:\\Users\\a.b/Desktop\\pkg.zip"), ".zip");
-  // The second byte of this two-byte character is a backslash, and no separator.
-  EXPECT_EQ(PathExtension("C:\\d.l\\\x95\\"), windows ? "" : ".l\\\x95\\");
+  EXPECT_EQ(ExtensionOf("C:\\Users\\a.b\\Desktop\\setup"), windows ? "" : ".b\\Desktop\\setup");
+  EXPECT_EQ(ExtensionOf("C:\\Users\\a.b/Desktop\\pkg.zip"), ".zip");
+  // The second byte of this two-byte character is a backslash; as a path it is a letter
+  // of its own, and no separator.
+  EXPECT_EQ(ExtensionOf("C:\\d.l\\\x95\\"), windows ? "" : ".l\\\x95\\");
 }
 
 TEST(CompleteTargetPath, AddsTheNameToAFolder) {
@@ -74,7 +82,7 @@ TEST(CompleteTargetPath, AddsTheNameToAFolder) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CompleteTargetPath(Native(c.target), c.url, platform::HttpClient::Default(), offline), Native(c.path))
-        << Native(c.target) << " " << c.url;
+        << Native(c.target).ToGbk() << " " << c.url;
   }
   if (platform::FolderSeparator != '\\') return;
   // The update window's folder on Windows, and a user folder with a dot in its name.
@@ -88,8 +96,9 @@ TEST(CompleteTargetPath, AddsTheNameToAFolder) {
       {"D:/dl/", "D:/dl/pkg.zip"},
   };
   for (const auto& c : windows) {
-    EXPECT_EQ(CompleteTargetPath(c.target, "http://h.example/files/pkg.zip", platform::HttpClient::Default(), offline),
-              c.path)
+    EXPECT_EQ(CompleteTargetPath(platform::Path::FromGbk(c.target), "http://h.example/files/pkg.zip",
+                                 platform::HttpClient::Default(), offline),
+              platform::Path::FromGbk(c.path))
         << c.target;
   }
 }

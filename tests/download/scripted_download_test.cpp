@@ -10,6 +10,7 @@
 
 #include "download/download_task.h"
 #include "tests/download/download_fixtures.h"
+#include "tests/support/folder_names.h"
 #include "tests/support/http_client_traits.h"
 #include "tests/support/scripted_http_server.h"
 
@@ -108,7 +109,7 @@ TEST(ScriptedDownload, SendsTheHeaderBlockAndOneRequestPerRange) {
   const auto recorder = ProgressRecorder::Make();
 
   // A folder as the target: the file is named after the URL.
-  ASSERT_GT(downloader.object.Download(server.Url("/files/pkg.zip"), out.Path().string(), 10, recorder->Callback(), 1),
+  ASSERT_GT(downloader.object.Download(server.Url("/files/pkg.zip"), platform::Path(out.Path().native()), 10, recorder->Callback(), 1),
             0);
   ASSERT_TRUE(recorder->WaitForFinal());
   ASSERT_TRUE(downloader.kernel.WaitUntilAllClosed());
@@ -132,6 +133,30 @@ TEST(ScriptedDownload, SendsTheHeaderBlockAndOneRequestPerRange) {
   }
   EXPECT_EQ(ranges, (std::set<std::string>{"0-1048575", "1048576-2097151", "2097152-3145727", "3145728-4194303",
                                            "4194304-5000000"}));
+}
+
+// The package goes into the desktop the system names, whatever letters the folder's name
+// holds: the name found for the file is joined to the folder as it is.
+TEST(ScriptedDownload, ThePackageGoesIntoAFolderOfAnyName) {
+  const std::string resource = ResourceText(1200000);
+  for (const std::u8string& name : FolderNames()) {
+    SCOPED_TRACE(reinterpret_cast<const char*>(name.c_str()));
+    ScriptedHttpServer server;
+    server.SetHandler([&](const RecordedRequest& request) { return ScriptedReply{RangeReply(resource, RangeOf(request))}; });
+    TempFolder out;
+    const std::filesystem::path folder = FolderPath(out.Path(), name);
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    Downloader downloader;
+    const auto recorder = ProgressRecorder::Make();
+    ASSERT_GT(downloader.object.Download(server.Url("/vink.zip"), platform::Path(folder.native()), 10,
+                                         recorder->Callback(), 1),
+              0);
+    ASSERT_TRUE(recorder->WaitForFinal());
+    ASSERT_TRUE(downloader.kernel.WaitUntilAllClosed());
+    ExpectCompleteSequence(recorder->Reports(), 1, 1200000);
+    EXPECT_TRUE(ReadWholeFile(folder / "vink.zip") == ResourceBytes(1200000));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+  }
 }
 
 TEST(ScriptedDownload, ARangeThatGoesWrongFailsTheTask) {

@@ -104,3 +104,6 @@ expect_nothing_saved() {
   others=$(find "$DESKTOP_DIR" -mindepth 1 -not -path "$DESKTOP_DIR/举心形牌子照.jpg")
   [ -z "$others" ] || fail "the desktop holds what no save should have written: $others"
 }
+
+# A desktop folder name with letters that GBK lacks, as users in many countries have.
+FOREIGN_DESKTOP_NAME="Øyvind Ærø"

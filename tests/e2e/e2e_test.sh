@@ -5,6 +5,7 @@
 # CASE: same_version  the published version is the program's: make and save a sign
 #       other_version another version is published: notice, update window, package
 #       offline       no network at all: notice, exit code 0, no request
+#       foreign_desktop  the desktop folder's name has letters GBK lacks: make and save
 #       failures      a save before any make, a save that cannot write, a make whose
 #                     post finds no server: each told in a message box and logged
 # Exits 0 on success, 1 on failure, 77 when the case cannot run on this machine.
@@ -60,6 +61,22 @@ other_version)
   [ -z "$(session_program_windows | grep -vx "$update")" ] || fail "another window is visible"
 
   "$close_window" "$update" || fail "cannot close the update window"
+  expect_clean_exit 30
+  ;;
+
+foreign_desktop)
+  session_start_services "$services" || fail "services"
+  session_start_display || fail "display"
+  SESSION_DESKTOP_NAME=$FOREIGN_DESKTOP_NAME
+  session_start_program "$program"
+  session_wait_window "$MAIN_WINDOW_SIZE" 60 || fail "no main window"
+  main=$FOUND_WINDOW
+  words="E2E 举牌 desk"
+  session_make_sign "$main" 3 "$words"
+  expect_the_sign_made "$words"
+  session_save_sign "$main"
+  expect_the_sign_saved
+  "$close_window" "$main" || fail "cannot close the main window"
   expect_clean_exit 30
   ;;
 

@@ -6,6 +6,7 @@
 # CASE: same_version  the published version is the program's: make and save a sign
 #       other_version another version is published: notice, update window, package
 #       offline       no network at all: notice, exit code 0, no request
+#       foreign_desktop  the desktop folder's name has letters GBK lacks: make and save
 #       failures      a save before any make, a save that cannot write, a make whose
 #                     post finds no server: each told in a message box and logged
 # Exits 0 on success, 1 on failure, 77 when the case cannot run on this machine.
@@ -81,6 +82,22 @@ other_version)
   [ -z "$others" ] || fail "another window is visible: $others"
 
   wine_session_close "$update" || fail "cannot close the update window"
+  expect_clean_exit 60
+  ;;
+
+foreign_desktop)
+  session_start_services "$services" || fail "services"
+  session_start_display || fail "display"
+  SESSION_DESKTOP_NAME=$FOREIGN_DESKTOP_NAME
+  wine_session_start_program "$program"
+  wine_session_wait_window "$MAIN_WINDOW_SIZE" 90 || fail "no main window"
+  main=$FOUND_WINDOW
+  words="E2E 举牌 desk"
+  wine_session_make_sign "$main" 3 "$words" || fail "cannot work the main window"
+  expect_the_sign_made "$words"
+  wine_session_save_sign "$main" || fail "no save button"
+  expect_the_sign_saved
+  wine_session_close "$main" || fail "cannot close the main window"
   expect_clean_exit 60
   ;;
 

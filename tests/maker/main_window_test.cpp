@@ -53,8 +53,8 @@ class NotingToolkit final : public fakes::ForwardingToolkit {
 // diagnostic log kept.
 class DesktopRuntime final : public fakes::ForwardingRuntime {
  public:
-  platform::Status DesktopFolder(Text* folder) override {
-    *folder = desktop;
+  platform::Status DesktopFolder(platform::Path* folder) override {
+    *folder = platform::Path::FromGbk(desktop);
     return {};
   }
   void LogFailure(std::string_view attempted, const platform::Status& why) override {

@@ -56,14 +56,15 @@ class PlantedFiles : public ::testing::Test {
   void TearDown() override { fs::remove_all(folder_); }
 
   // A link called `name` to the precious file elsewhere.
-  Text LinkToPrecious(const std::string& name) {
+  Path LinkToPrecious(const std::string& name) {
     fs::create_symlink(folder_ / "elsewhere/precious", folder_ / name);
-    return (folder_ / name).string();
+    return At(name);
   }
-  Text Fifo(const std::string& name) {
+  Path Fifo(const std::string& name) {
     EXPECT_EQ(mkfifo((folder_ / name).c_str(), 0600), 0);
-    return (folder_ / name).string();
+    return At(name);
   }
+  Path At(const std::string& name) const { return Path((folder_ / name).native()); }
   std::string Precious() const {
     std::ifstream in(folder_ / "elsewhere/precious");
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -73,7 +74,7 @@ class PlantedFiles : public ::testing::Test {
 };
 
 // The code of creating an output file at `path`.
-StatusCode CreateCode(const Text& path) {
+StatusCode CreateCode(const Path& path) {
   std::unique_ptr<OutputFile> file;
   const Status status = Kernel::Default().CreateOutputFile(path, &file);
   EXPECT_EQ(status.IsOk(), file != nullptr);
@@ -81,37 +82,37 @@ StatusCode CreateCode(const Text& path) {
 }
 
 TEST_F(PlantedFiles, TheOutputFileIsNeverALinkOrAPipe) {
-  const Text link = LinkToPrecious("vink.zip");
+  const Path link = LinkToPrecious("vink.zip");
   EXPECT_EQ(CreateCode(link), StatusCode::NotRegularFile);
   EXPECT_EQ(Precious(), "keep me");
   EXPECT_TRUE(fs::is_symlink(folder_ / "vink.zip"));
 
-  const Text fifo = Fifo("pipe.zip");
+  const Path fifo = Fifo("pipe.zip");
   const auto created = Bounded([&] { return CreateCode(fifo); });
   ASSERT_TRUE(created.has_value()) << "creating the output file waited on a pipe";
   EXPECT_EQ(*created, StatusCode::NotRegularFile);
 
   // A regular file there is emptied and taken.
   std::ofstream(folder_ / "old.zip") << "old bytes";
-  EXPECT_EQ(CreateCode((folder_ / "old.zip").string()), StatusCode::Ok);
+  EXPECT_EQ(CreateCode(At("old.zip")), StatusCode::Ok);
   EXPECT_EQ(fs::file_size(folder_ / "old.zip"), 0u);
 }
 
 // A finished download takes its name from a link there without writing through it; a
 // file put in place of the partial one meanwhile is neither renamed nor removed.
 TEST_F(PlantedFiles, PublishingReplacesALinkAndLeavesAStrangerAlone) {
-  const Text link = LinkToPrecious("vink.zip");
+  const Path link = LinkToPrecious("vink.zip");
   std::unique_ptr<OutputFile> file;
-  ASSERT_TRUE(Kernel::Default().CreateOutputFile((folder_ / "vink.zip.part").string(), &file).IsOk());
+  ASSERT_TRUE(Kernel::Default().CreateOutputFile(At("vink.zip.part"), &file).IsOk());
   EXPECT_TRUE(file->Publish(link).IsOk());
   EXPECT_EQ(Precious(), "keep me");
   EXPECT_FALSE(fs::is_symlink(folder_ / "vink.zip"));
   EXPECT_FALSE(fs::exists(folder_ / "vink.zip.part"));
 
-  ASSERT_TRUE(Kernel::Default().CreateOutputFile((folder_ / "pkg.part").string(), &file).IsOk());
+  ASSERT_TRUE(Kernel::Default().CreateOutputFile(At("pkg.part"), &file).IsOk());
   fs::remove(folder_ / "pkg.part");
   fs::create_symlink(folder_ / "elsewhere/precious", folder_ / "pkg.part");
-  EXPECT_EQ(file->Publish((folder_ / "pkg").string()).Code(), StatusCode::NotRegularFile);
+  EXPECT_EQ(file->Publish(At("pkg")).Code(), StatusCode::NotRegularFile);
   EXPECT_EQ(file->Discard().Code(), StatusCode::NotRegularFile);
   EXPECT_TRUE(fs::is_symlink(folder_ / "pkg.part"));
   EXPECT_FALSE(fs::exists(folder_ / "pkg"));
@@ -119,13 +120,13 @@ TEST_F(PlantedFiles, PublishingReplacesALinkAndLeavesAStrangerAlone) {
 }
 
 TEST_F(PlantedFiles, AttributesAreNeverSetThroughALinkOrOnAPipe) {
-  const Text link = LinkToPrecious("jedata.dll");
+  const Path link = LinkToPrecious("jedata.dll");
   EXPECT_EQ(Runtime::Default().SetFileAttributeBits(link, FileAttributeHidden | FileAttributeSystem).Code(),
             StatusCode::NotRegularFile);
   char value[16];
   EXPECT_LT(getxattr((folder_ / "elsewhere/precious").c_str(), "user.DOSATTRIB", value, sizeof value), 0);
 
-  const Text fifo = Fifo("pipe.she");
+  const Path fifo = Fifo("pipe.she");
   const auto set =
       Bounded([&] { return Runtime::Default().SetFileAttributeBits(fifo, FileAttributeHidden).Code(); });
   ASSERT_TRUE(set.has_value()) << "setting attributes waited on a pipe";
@@ -133,7 +134,7 @@ TEST_F(PlantedFiles, AttributesAreNeverSetThroughALinkOrOnAPipe) {
 }
 
 TEST_F(PlantedFiles, AWrittenFileReplacesALinkInsteadOfWritingThroughIt) {
-  const Text link = LinkToPrecious("picture.jpg");
+  const Path link = LinkToPrecious("picture.jpg");
   ASSERT_TRUE(Runtime::Default().WriteFile(link, Bytes{1, 2, 3}).IsOk());
   EXPECT_EQ(Precious(), "keep me");
   EXPECT_FALSE(fs::is_symlink(folder_ / "picture.jpg"));
@@ -141,9 +142,9 @@ TEST_F(PlantedFiles, AWrittenFileReplacesALinkInsteadOfWritingThroughIt) {
 }
 
 TEST_F(PlantedFiles, TheSkinEngineIsNotWaitedForOnAPipe) {
-  const Text fifo = Fifo("jedata.dll");
+  const Path fifo = Fifo("jedata.dll");
   const Bytes expected{1, 2, 3};
-  const auto attached = Bounded([&] { return SkinEngine::Default().Attach(fifo, expected, "skin.she", "").Code(); });
+  const auto attached = Bounded([&] { return SkinEngine::Default().Attach(fifo, expected, At("skin.she"), "").Code(); });
   ASSERT_TRUE(attached.has_value()) << "loading the skin engine waited on a pipe";
   EXPECT_EQ(*attached, StatusCode::NotRegularFile);
 }
@@ -164,7 +165,7 @@ TEST_F(PlantedFiles, ADiskWithoutRoomFailsTheMappingNotTheProcess) {
       _exit(Skipped);
     }
     std::unique_ptr<OutputFile> file;
-    if (!Kernel::Default().CreateOutputFile((disk / "vink.zip").string(), &file).IsOk()) _exit(2);
+    if (!Kernel::Default().CreateOutputFile(Path((disk / "vink.zip").native()), &file).IsOk()) _exit(2);
     std::unique_ptr<FileMapping> mapping;
     const Status mapped = file->Map(2500000, &mapping);
     if (mapping != nullptr) {

@@ -39,7 +39,6 @@ class ScratchHome : public ::testing::Test {
     fs::create_directories(home_ / ".config");
     std::ofstream(home_ / ".config/user-dirs.dirs") << "# written by the test\n" << line << "\n";
   }
-  static std::string Utf8(const Text& gbk) { return CodeConversion::Default().GbkToUtf8(gbk); }
 
   fs::path home_;
   std::string old_home_;
@@ -59,16 +58,16 @@ TEST_F(ScratchHome, DesktopFolderFollowsUserDirsAndIsCreated) {
   for (const Case& c : cases) {
     fs::remove_all(home_ / ".config");
     if (!c.userDirsLine.empty()) WriteUserDirs(c.userDirsLine);
-    Text folder;
+    Path folder;
     ASSERT_TRUE(Runtime::Default().DesktopFolder(&folder).IsOk());
-    const std::string desktop = Utf8(folder);
+    const std::string desktop = folder.Native();
     EXPECT_EQ(desktop, home_.string() + "/" + c.expected) << c.userDirsLine;
     EXPECT_TRUE(fs::is_directory(desktop)) << desktop;
   }
 }
 
 TEST_F(ScratchHome, WriteFileCreatesAndReplacesWithExactBytes) {
-  const Text path = CodeConversion::Default().Utf8ToGbk((home_ / U8(u8"举牌.jpg")).string());
+  const Path path((home_ / U8(u8"举牌.jpg")).native());
   Runtime& runtime = Runtime::Default();
   ASSERT_TRUE(runtime.WriteFile(path, Bytes{0, 1, 2, 0xFF, 0, 9}).IsOk());
   ASSERT_TRUE(runtime.WriteFile(path, Bytes{7, 0}).IsOk());
@@ -79,10 +78,10 @@ TEST_F(ScratchHome, WriteFileCreatesAndReplacesWithExactBytes) {
   EXPECT_EQ(fs::file_size(home_ / U8(u8"举牌.jpg")), 0u);
   // A folder that is not there, with the system's own words for it.
   const Status missing =
-      runtime.WriteFile(CodeConversion::Default().Utf8ToGbk((home_ / "none/x.jpg").string()), Bytes{1});
+      runtime.WriteFile(Path((home_ / "none/x.jpg").native()), Bytes{1});
   EXPECT_EQ(missing.Code(), StatusCode::SystemError);
   EXPECT_FALSE(missing.Reason().empty());
-  EXPECT_EQ(runtime.WriteFile(CodeConversion::Default().Utf8ToGbk(home_.string() + "/"), Bytes{1}).Code(),
+  EXPECT_EQ(runtime.WriteFile(Path(home_.string() + "/"), Bytes{1}).Code(),
             StatusCode::InvalidArgument);
   // Nothing but the file itself is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(home_), fs::directory_iterator()), 1);
@@ -92,7 +91,7 @@ TEST_F(ScratchHome, FileAttributesAreRecordedAsText) {
   const fs::path file = home_ / U8(u8"皮肤.she");
   std::ofstream(file) << "x";
   const bool set = Runtime::Default()
-                       .SetFileAttributeBits(CodeConversion::Default().Utf8ToGbk(file.string()),
+                       .SetFileAttributeBits(Path(file.native()),
                                              FileAttributeHidden | FileAttributeSystem)
                        .IsOk();
   char value[32] = {};

@@ -19,11 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The program's GBK text for a path of the test's.
-Text Gbk(const fs::path& path) {
-  const std::wstring wide = path.wstring();
-  return CodeConversion::Default().Utf16ToGbk(std::u16string(wide.begin(), wide.end()));
-}
+// A path of the test's as the program holds it.
+Path At(const fs::path& path) { return Path(path.native()); }
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -48,22 +45,21 @@ class ScratchFolder : public ::testing::Test {
 };
 
 TEST(Win32Runtime, FoldersComeWithTheSystemsSeparator) {
-  Text desktop;
+  Path desktop;
   ASSERT_TRUE(Runtime::Default().DesktopFolder(&desktop).IsOk());
-  ASSERT_FALSE(desktop.empty());
-  EXPECT_EQ(desktop.back(), '\\');
-  const std::u16string wide = CodeConversion::Default().GbkToUtf16(desktop);
-  EXPECT_TRUE(fs::is_directory(fs::path(std::wstring(wide.begin(), wide.end()))));
+  ASSERT_FALSE(desktop.Empty());
+  EXPECT_EQ(desktop.Native().back(), L'\\');
+  EXPECT_TRUE(fs::is_directory(fs::path(desktop.Native())));
 
-  Text current;
+  Path current;
   ASSERT_TRUE(Runtime::Default().CurrentDirectory(&current).IsOk());
-  EXPECT_EQ(current, Gbk(fs::current_path()));
-  EXPECT_NE(current.back(), '\\');
+  EXPECT_EQ(current, At(fs::current_path()));
+  EXPECT_NE(current.Native().back(), L'\\');
 }
 
 TEST_F(ScratchFolder, WriteFileCreatesAndReplacesWithExactBytes) {
   const fs::path file = folder_ / L"\u4e3e\u724c.jpg";  // 举牌.jpg
-  const Text path = Gbk(file);
+  const Path path = At(file);
   Runtime& runtime = Runtime::Default();
   ASSERT_TRUE(runtime.WriteFile(path, Bytes{0, 1, 2, 0xFF, 0, 9}).IsOk());
   EXPECT_EQ(ReadAll(file), std::string("\x00\x01\x02\xFF\x00\x09", 6));
@@ -74,10 +70,10 @@ TEST_F(ScratchFolder, WriteFileCreatesAndReplacesWithExactBytes) {
   ASSERT_TRUE(runtime.WriteFile(path, Bytes{}).IsOk());
   EXPECT_EQ(fs::file_size(file), 0u);
   // A folder that is not there, with the system's own words for it.
-  const Status missing = runtime.WriteFile(Gbk(folder_ / "none" / "x.jpg"), Bytes{1});
+  const Status missing = runtime.WriteFile(At(folder_ / "none" / "x.jpg"), Bytes{1});
   EXPECT_EQ(missing.Code(), StatusCode::SystemError);
   EXPECT_FALSE(missing.Reason().empty());
-  EXPECT_EQ(runtime.WriteFile(Gbk(folder_) + "\\", Bytes{1}).Code(), StatusCode::InvalidArgument);
+  EXPECT_EQ(runtime.WriteFile(Path(folder_.native() + L"\\"), Bytes{1}).Code(), StatusCode::InvalidArgument);
   // Nothing but the file itself is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
@@ -85,20 +81,20 @@ TEST_F(ScratchFolder, WriteFileCreatesAndReplacesWithExactBytes) {
 TEST_F(ScratchFolder, AttributesAreSetOnRegularFilesOnly) {
   const fs::path file = folder_ / L"\u76ae\u80a4.she";  // 皮肤.she
   std::ofstream(file) << "x";
-  ASSERT_TRUE(Runtime::Default().SetFileAttributeBits(Gbk(file), FileAttributeHidden | FileAttributeSystem).IsOk());
+  ASSERT_TRUE(Runtime::Default().SetFileAttributeBits(At(file), FileAttributeHidden | FileAttributeSystem).IsOk());
   const DWORD attributes = GetFileAttributesW(file.c_str());
   EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY),
             static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-  EXPECT_EQ(Runtime::Default().SetFileAttributeBits(Gbk(folder_), FileAttributeHidden).Code(),
+  EXPECT_EQ(Runtime::Default().SetFileAttributeBits(At(folder_), FileAttributeHidden).Code(),
             StatusCode::NotRegularFile);
-  EXPECT_EQ(Runtime::Default().SetFileAttributeBits(Gbk(folder_ / "missing"), FileAttributeHidden).Code(),
+  EXPECT_EQ(Runtime::Default().SetFileAttributeBits(At(folder_ / "missing"), FileAttributeHidden).Code(),
             StatusCode::SystemError);
 }
 
 // The output file of a new download, its code for each failure the same as on Linux.
-std::unique_ptr<OutputFile> Created(const Text& path, StatusCode expected = StatusCode::Ok) {
+std::unique_ptr<OutputFile> Created(const Path& path, StatusCode expected = StatusCode::Ok) {
   std::unique_ptr<OutputFile> file;
-  EXPECT_EQ(Kernel::Default().CreateOutputFile(path, &file).Code(), expected) << path;
+  EXPECT_EQ(Kernel::Default().CreateOutputFile(path, &file).Code(), expected) << path.ToGbk();
   EXPECT_EQ(file != nullptr, expected == StatusCode::Ok);
   return file;
 }
@@ -106,7 +102,7 @@ std::unique_ptr<OutputFile> Created(const Text& path, StatusCode expected = Stat
 TEST_F(ScratchFolder, OutputFileIsEmptiedSizedAndWrittenThroughViews) {
   const fs::path file = folder_ / "pkg.zip";
   std::ofstream(file) << "old contents";
-  auto output = Created(Gbk(file));
+  auto output = Created(At(file));
   ASSERT_NE(output, nullptr);
   EXPECT_EQ(fs::file_size(file), 0u);
 
@@ -138,10 +134,10 @@ TEST_F(ScratchFolder, OutputFileIsEmptiedSizedAndWrittenThroughViews) {
 }
 
 TEST_F(ScratchFolder, OutputFileRefusesWhatIsNoRegularFile) {
-  Created(Gbk(folder_), StatusCode::NotRegularFile);
-  Created(Gbk(folder_ / "none" / "x.bin"), StatusCode::SystemError);
-  Created("", StatusCode::InvalidArgument);
-  auto empty = Created(Gbk(folder_ / "empty.bin"));
+  Created(At(folder_), StatusCode::NotRegularFile);
+  Created(At(folder_ / "none" / "x.bin"), StatusCode::SystemError);
+  Created(Path(), StatusCode::InvalidArgument);
+  auto empty = Created(At(folder_ / "empty.bin"));
   ASSERT_NE(empty, nullptr);
   std::unique_ptr<FileMapping> mapping;
   EXPECT_EQ(empty->Map(-1, &mapping).Code(), StatusCode::InvalidArgument);
@@ -154,17 +150,17 @@ TEST_F(ScratchFolder, OutputFileRefusesWhatIsNoRegularFile) {
 // up leaves nothing.
 TEST_F(ScratchFolder, OutputFileIsPublishedOrDiscarded) {
   std::ofstream(folder_ / "pkg.zip") << "older package";
-  auto output = Created(Gbk(folder_ / "pkg.zip.part"));
+  auto output = Created(At(folder_ / "pkg.zip.part"));
   ASSERT_NE(output, nullptr);
   std::unique_ptr<FileMapping> mapping;
   ASSERT_TRUE(output->Map(5, &mapping).IsOk());
   mapping.reset();
-  ASSERT_TRUE(output->Publish(Gbk(folder_ / "pkg.zip")).IsOk());
+  ASSERT_TRUE(output->Publish(At(folder_ / "pkg.zip")).IsOk());
   output.reset();
   EXPECT_EQ(ReadAll(folder_ / "pkg.zip"), std::string(5, '\0'));
   EXPECT_FALSE(fs::exists(folder_ / "pkg.zip.part"));
 
-  output = Created(Gbk(folder_ / "other.zip.part"));
+  output = Created(At(folder_ / "other.zip.part"));
   ASSERT_NE(output, nullptr);
   ASSERT_TRUE(output->Discard().IsOk());
   output.reset();

@@ -28,7 +28,7 @@ class FakeRuntime : public platform::Runtime {
   FakeRuntime& operator=(const FakeRuntime&) = delete;
 
   struct FileWrite {
-    Text path;
+    Text path;  // as GBK text
     Bytes bytes;
   };
 
@@ -53,25 +53,25 @@ class FakeRuntime : public platform::Runtime {
     log->push_back("IsConnected");
     return connected;
   }
-  // An empty folder stands for one the system cannot give.
-  platform::Status DesktopFolder(Text* folder) override {
-    *folder = desktopFolder;
-    if (folder->empty()) return {platform::StatusCode::SystemError, "no desktop folder"};
+  // The folders are GBK texts; an empty one stands for one the system cannot give.
+  platform::Status DesktopFolder(platform::Path* folder) override {
+    *folder = platform::Path::FromGbk(desktopFolder);
+    if (folder->Empty()) return {platform::StatusCode::SystemError, "no desktop folder"};
     return {};
   }
-  platform::Status CurrentDirectory(Text* folder) override {
-    *folder = currentDirectory;
-    if (folder->empty()) return {platform::StatusCode::SystemError, "no current directory"};
+  platform::Status CurrentDirectory(platform::Path* folder) override {
+    *folder = platform::Path::FromGbk(currentDirectory);
+    if (folder->Empty()) return {platform::StatusCode::SystemError, "no current directory"};
     return {};
   }
-  platform::Status WriteFile(const Text& path, const Bytes& bytes) override {
-    log->push_back("WriteFile " + path);
-    writes.push_back({path, bytes});
+  platform::Status WriteFile(const platform::Path& path, const Bytes& bytes) override {
+    log->push_back("WriteFile " + path.ToGbk());
+    writes.push_back({path.ToGbk(), bytes});
     return writeOutcome;
   }
-  platform::Status SetFileAttributeBits(const Text& path, std::uint32_t value) override {
-    log->push_back("SetFileAttributeBits " + path + " " + std::to_string(value));
-    attributes.emplace_back(path, value);
+  platform::Status SetFileAttributeBits(const platform::Path& path, std::uint32_t value) override {
+    log->push_back("SetFileAttributeBits " + path.ToGbk() + " " + std::to_string(value));
+    attributes.emplace_back(path.ToGbk(), value);
     return {};
   }
   void LogFailure(std::string_view attempted, const platform::Status& why) override {

@@ -17,9 +17,9 @@ class FakeSkinEngine : public platform::SkinEngine {
  public:
   explicit FakeSkinEngine(Log& log) : log_(log) {}
   std::span<const std::uint8_t> expected;
-  platform::Status Attach(const Text& libraryPath, std::span<const std::uint8_t> expectedBytes,
-                          const Text& skinFile, const Text& password) override {
-    log_.push_back("Attach " + libraryPath + " " + skinFile + " [" + password + "]");
+  platform::Status Attach(const platform::Path& libraryPath, std::span<const std::uint8_t> expectedBytes,
+                          const platform::Path& skinFile, const Text& password) override {
+    log_.push_back("Attach " + libraryPath.ToGbk() + " " + skinFile.ToGbk() + " [" + password + "]");
     expected = expectedBytes;
     return {};
   }

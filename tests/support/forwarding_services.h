@@ -20,10 +20,12 @@ class ForwardingRuntime : public platform::Runtime {
  public:
   explicit ForwardingRuntime(platform::Runtime& target = platform::Runtime::Default()) : target_(target) {}
   bool IsConnected() override { return target_.IsConnected(); }
-  platform::Status DesktopFolder(Text* folder) override { return target_.DesktopFolder(folder); }
-  platform::Status CurrentDirectory(Text* folder) override { return target_.CurrentDirectory(folder); }
-  platform::Status WriteFile(const Text& path, const Bytes& bytes) override { return target_.WriteFile(path, bytes); }
-  platform::Status SetFileAttributeBits(const Text& path, std::uint32_t attributes) override {
+  platform::Status DesktopFolder(platform::Path* folder) override { return target_.DesktopFolder(folder); }
+  platform::Status CurrentDirectory(platform::Path* folder) override { return target_.CurrentDirectory(folder); }
+  platform::Status WriteFile(const platform::Path& path, const Bytes& bytes) override {
+    return target_.WriteFile(path, bytes);
+  }
+  platform::Status SetFileAttributeBits(const platform::Path& path, std::uint32_t attributes) override {
     return target_.SetFileAttributeBits(path, attributes);
   }
   void LogFailure(std::string_view attempted, const platform::Status& why) override {
@@ -76,7 +78,7 @@ class ForwardingHttpClient : public platform::HttpClient {
 class ForwardingKernel : public platform::Kernel {
  public:
   explicit ForwardingKernel(platform::Kernel& target = platform::Kernel::Default()) : target_(target) {}
-  platform::Status CreateOutputFile(const Text& path, std::unique_ptr<platform::OutputFile>* file) override {
+  platform::Status CreateOutputFile(const platform::Path& path, std::unique_ptr<platform::OutputFile>* file) override {
     return target_.CreateOutputFile(path, file);
   }
 

@@ -13,7 +13,8 @@ namespace signmaker::fakes {
 class RecordingDownloader : public PackageDownloader {
  public:
   struct Start {
-    Text url, targetPath;
+    Text url;
+    Text targetPath;  // as GBK text
     std::int32_t threadCount = 0, flag = 0;
     ProgressCallback callback;
   };
@@ -23,9 +24,9 @@ class RecordingDownloader : public PackageDownloader {
   TaskHandle result = 1;
 
   // Starts nothing; gives `result`.
-  TaskHandle Download(const Text& url, const Text& targetPath, std::int32_t threadCount,
+  TaskHandle Download(const Text& url, const platform::Path& targetPath, std::int32_t threadCount,
                       ProgressCallback callback, std::int32_t flag) override {
-    starts.push_back({url, targetPath, threadCount, flag, std::move(callback)});
+    starts.push_back({url, targetPath.ToGbk(), threadCount, flag, std::move(callback)});
     return result;
   }
   void PauseAll() override { operations.push_back("PauseAll"); }
