@@ -4,10 +4,12 @@
 #include <wincodec.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <climits>
 #include <exception>
-#include <string_view>
+
+#include "platform/jpeg/jpeg_reader.h"
+#include "platform/picture_format.h"
+#include "platform/png/png_reader.h"
 
 namespace signmaker::platform::win32 {
 namespace {
@@ -45,29 +47,16 @@ class ComScope {
   HRESULT result_;
 };
 
-bool StartsWith(const Bytes& bytes, std::string_view prefix) {
-  return bytes.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), bytes.begin(),
-                    [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
-}
-
-// The container format of the bytes' signature; null for bytes that are no picture.
-const GUID* ContainerOf(const Bytes& bytes) {
-  if (StartsWith(bytes, "\xFF\xD8\xFF")) return &GUID_ContainerFormatJpeg;
-  if (StartsWith(bytes, "BM")) return &GUID_ContainerFormatBmp;
-  if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return &GUID_ContainerFormatGif;
-  return nullptr;
-}
-
 bool WithinLimits(UINT width, UINT height) {
   return width > 0 && height > 0 && width <= MaxPictureSide && height <= MaxPictureSide &&
          static_cast<unsigned long long>(width) * height <= MaxPicturePixels;
 }
 
-// A PNG picture through libpng, whose straight RGBA becomes premultiplied BGRA.
-std::optional<PicturePixels> DecodePng(const Bytes& bytes) {
+// The picture that one of the decoders shared with Linux finds in the bytes; their
+// straight RGBA becomes premultiplied BGRA.
+std::optional<PicturePixels> DecodeShared(const Bytes& bytes, RgbaDecoder decode) {
   PicturePixels picture;
-  const bool decoded = png::DecodePngRgba(bytes, [&picture](unsigned width, unsigned height) -> std::uint8_t* {
+  const bool decoded = decode(bytes, [&picture](unsigned width, unsigned height) -> std::uint8_t* {
     try {
       picture.bgra.resize(static_cast<std::size_t>(width) * height * 4);
     } catch (const std::exception&) {
@@ -89,13 +78,10 @@ std::optional<PicturePixels> DecodePng(const Bytes& bytes) {
   return picture;
 }
 
-}  // namespace
-
-std::optional<PicturePixels> DecodePictureWin32(const Bytes& bytes) {
-  if (png::HasPngSignature(bytes)) return DecodePng(bytes);
-  const GUID* container = ContainerOf(bytes);
-  if (container == nullptr || bytes.size() > UINT_MAX) return std::nullopt;
-
+// The first frame of a picture in the `container` format, through the system's
+// imaging component.
+std::optional<PicturePixels> DecodeWithImagingComponent(const Bytes& bytes, const GUID& container) {
+  if (bytes.size() > UINT_MAX) return std::nullopt;
   const ComScope com;
   ComRef<IWICImagingFactory> factory;
   if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
@@ -110,7 +96,7 @@ std::optional<PicturePixels> DecodePictureWin32(const Bytes& bytes) {
     return std::nullopt;
   }
   ComRef<IWICBitmapDecoder> decoder;
-  if (FAILED(factory->CreateDecoder(*container, nullptr, decoder.Out())) ||
+  if (FAILED(factory->CreateDecoder(container, nullptr, decoder.Out())) ||
       FAILED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand))) {
     return std::nullopt;
   }
@@ -141,6 +127,19 @@ std::optional<PicturePixels> DecodePictureWin32(const Bytes& bytes) {
     return std::nullopt;
   }
   return picture;
+}
+
+}  // namespace
+
+std::optional<PicturePixels> DecodePictureWin32(const Bytes& bytes) {
+  switch (PictureFormatOf(bytes)) {
+    case PictureFormat::Png: return DecodeShared(bytes, png::DecodePngRgba);
+    case PictureFormat::Jpeg: return DecodeShared(bytes, jpeg::DecodeJpegRgba);
+    case PictureFormat::Bmp: return DecodeWithImagingComponent(bytes, GUID_ContainerFormatBmp);
+    case PictureFormat::Gif: return DecodeWithImagingComponent(bytes, GUID_ContainerFormatGif);
+    case PictureFormat::None: break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace signmaker::platform::win32
