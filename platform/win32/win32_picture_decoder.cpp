@@ -10,28 +10,10 @@
 #include "platform/jpeg/jpeg_reader.h"
 #include "platform/picture_format.h"
 #include "platform/png/png_reader.h"
+#include "platform/win32/win32_handle.h"
 
 namespace signmaker::platform::win32 {
 namespace {
-
-// Holds one reference to a COM object.
-template <typename T>
-class ComRef {
- public:
-  ComRef() = default;
-  ~ComRef() {
-    if (object_ != nullptr) object_->Release();
-  }
-  ComRef(const ComRef&) = delete;
-  ComRef& operator=(const ComRef&) = delete;
-
-  T* Get() const { return object_; }
-  T* operator->() const { return object_; }
-  T** Out() { return &object_; }
-
- private:
-  T* object_ = nullptr;
-};
 
 // COM on the calling thread for as long as it lives, when the thread has none yet.
 class ComScope {
@@ -89,27 +71,27 @@ std::optional<PicturePixels> DecodeWithImagingComponent(const Bytes& bytes, cons
     return std::nullopt;
   }
   ComRef<IWICStream> stream;
-  if (FAILED(factory->CreateStream(stream.Out()))) return std::nullopt;
+  if (FAILED(factory.Get()->CreateStream(stream.Out()))) return std::nullopt;
   // The stream only reads from the buffer, which outlives it.
   if (FAILED(
-          stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())))) {
+          stream.Get()->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())))) {
     return std::nullopt;
   }
   ComRef<IWICBitmapDecoder> decoder;
-  if (FAILED(factory->CreateDecoder(container, nullptr, decoder.Out())) ||
-      FAILED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand))) {
+  if (FAILED(factory.Get()->CreateDecoder(container, nullptr, decoder.Out())) ||
+      FAILED(decoder.Get()->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand))) {
     return std::nullopt;
   }
   ComRef<IWICBitmapFrameDecode> frame;
-  if (FAILED(decoder->GetFrame(0, frame.Out()))) return std::nullopt;
+  if (FAILED(decoder.Get()->GetFrame(0, frame.Out()))) return std::nullopt;
 
   // The size comes from the header; nothing of the pixels is decoded before it is checked.
   UINT width = 0, height = 0;
-  if (FAILED(frame->GetSize(&width, &height)) || !WithinLimits(width, height)) return std::nullopt;
+  if (FAILED(frame.Get()->GetSize(&width, &height)) || !WithinLimits(width, height)) return std::nullopt;
 
   ComRef<IWICFormatConverter> converter;
-  if (FAILED(factory->CreateFormatConverter(converter.Out())) ||
-      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+  if (FAILED(factory.Get()->CreateFormatConverter(converter.Out())) ||
+      FAILED(converter.Get()->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
                                    nullptr, 0.0, WICBitmapPaletteTypeCustom))) {
     return std::nullopt;
   }
@@ -123,7 +105,7 @@ std::optional<PicturePixels> DecodeWithImagingComponent(const Bytes& bytes, cons
   } catch (const std::exception&) {
     return std::nullopt;
   }
-  if (FAILED(converter->CopyPixels(nullptr, stride, static_cast<UINT>(size), picture.bgra.data()))) {
+  if (FAILED(converter.Get()->CopyPixels(nullptr, stride, static_cast<UINT>(size), picture.bgra.data()))) {
     return std::nullopt;
   }
   return picture;

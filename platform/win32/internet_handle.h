@@ -1,0 +1,20 @@
+#pragma once
+// The WinInet instance of the one handle owner (platform/unique_handle.h): a root,
+// connection or request handle, closed with InternetCloseHandle when it goes.
+
+#include <windows.h>
+#include <wininet.h>
+
+#include "platform/unique_handle.h"
+
+namespace signmaker::platform::win32 {
+
+struct InternetHandleTraits {
+  using Handle = HINTERNET;
+  static HINTERNET None() { return nullptr; }
+  static bool IsNone(HINTERNET handle) { return handle == nullptr; }
+  static bool Close(HINTERNET handle) { return ::InternetCloseHandle(handle) != FALSE; }
+};
+using InternetHandle = UniqueHandle<InternetHandleTraits>;
+
+}  // namespace signmaker::platform::win32
