@@ -21,59 +21,47 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/file_descriptor.h"
+#include "platform/linux/iconv_descriptor.h"
 #include "skin/skin_file.h"
 
 namespace {
 
+using signmaker::platform::FileDescriptor;
+using signmaker::platform::IconvDescriptor;
 using signmaker::skin::PaletteGroup;
 using signmaker::skin::PaletteRole;
 using signmaker::skin::SkinFile;
 
 // The caller's text is GBK; file names on disk are UTF-8.
 std::optional<std::string> Utf8FromGbk(const char* text) {
-  iconv_t converter = iconv_open("UTF-8", "GBK");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  const IconvDescriptor converter(iconv_open("UTF-8", "GBK"));
+  if (!converter) return std::nullopt;
   std::string in(text);
   std::string out(in.size() * 3 + 4, '\0');  // no character grows beyond three bytes
   char* inPointer = in.data();
   std::size_t inLeft = in.size();
   char* outPointer = out.data();
   std::size_t outLeft = out.size();
-  const std::size_t done = iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft);
-  iconv_close(converter);
+  const std::size_t done = iconv(converter.Get(), &inPointer, &inLeft, &outPointer, &outLeft);
   if (done == static_cast<std::size_t>(-1)) return std::nullopt;
   out.resize(out.size() - outLeft);
   return out;
 }
-
-// Closes a file descriptor when it goes.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // The skin file at `utf8Path` when it is a regular file (a link is followed) holding a
 // well-formed skin. Whatever else is found under the name (a pipe, a device, a folder)
 // is refused at once: the opening does not wait for a writer, and nothing is read.
 std::optional<SkinFile> ReadSkin(const std::string& utf8Path) {
   const FileDescriptor file(::open(utf8Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (file.get() < 0) return std::nullopt;
+  if (file.Get() < 0) return std::nullopt;
   struct stat status {};
-  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   // One byte more than allowed, so that an oversized file is seen and refused.
   std::vector<std::uint8_t> bytes(signmaker::skin::MaxSkinFileSize + 1);
   std::size_t filled = 0;
   while (filled < bytes.size()) {
-    const ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+    const ssize_t got = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return std::nullopt;
     if (got == 0) break;

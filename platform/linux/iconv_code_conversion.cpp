@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/code_conversion.h"
+#include "platform/linux/iconv_descriptor.h"
 
 namespace signmaker::platform {
 namespace {
@@ -16,22 +17,10 @@ namespace {
 constexpr std::string_view Utf16Native =
     std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 
-class Converter {
- public:
-  Converter(std::string_view from, std::string_view to)
-      : handle_(iconv_open(std::string(to).c_str(), std::string(from).c_str())) {}
-  ~Converter() {
-    if (valid()) iconv_close(handle_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  bool valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return handle_; }
-
- private:
-  iconv_t handle_;
-};
+// A descriptor converting from `from` to `to`; none when iconv knows no such conversion.
+IconvDescriptor OpenConverter(std::string_view from, std::string_view to) {
+  return IconvDescriptor(iconv_open(std::string(to).c_str(), std::string(from).c_str()));
+}
 
 // How many bytes of the source text that iconv refused make up one unit to replace.
 using SkipRule = std::size_t (*)(std::string_view rest);
@@ -92,8 +81,8 @@ void AppendBytes(Output& output, const char* bytes, std::size_t count) {
 template <typename Output>
 Status Run(std::string_view input, std::string_view from, std::string_view to, SkipRule skip,
            std::string_view replacement, std::size_t reserve, Output& output) {
-  Converter converter(from, to);
-  if (!converter.valid()) {
+  const IconvDescriptor converter = OpenConverter(from, to);
+  if (!converter) {
     return {StatusCode::NotConvertible, "no conversion from " + Text(from) + " to " + Text(to)};
   }
   output.reserve(reserve);
@@ -103,7 +92,7 @@ Status Run(std::string_view input, std::string_view from, std::string_view to, S
   while (inLeft > 0) {
     char* out = chunk;
     std::size_t outLeft = sizeof chunk;
-    const std::size_t result = iconv(converter.get(), &in, &inLeft, &out, &outLeft);
+    const std::size_t result = iconv(converter.Get(), &in, &inLeft, &out, &outLeft);
     const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
     AppendBytes(output, chunk, sizeof chunk - outLeft);
     if (error == 0 || error == E2BIG) continue;
@@ -121,7 +110,7 @@ Status Run(std::string_view input, std::string_view from, std::string_view to, S
   // Returns a stateful encoder to its initial state; nothing for the encodings used here.
   char* out = chunk;
   std::size_t outLeft = sizeof chunk;
-  iconv(converter.get(), nullptr, nullptr, &out, &outLeft);
+  iconv(converter.Get(), nullptr, nullptr, &out, &outLeft);
   AppendBytes(output, chunk, sizeof chunk - outLeft);
   return {};
 }

@@ -2,14 +2,13 @@
 
 #include <png.h>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "platform/picture_format.h"
+
 namespace signmaker::platform::png {
 namespace {
-
-constexpr png_byte Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 // The bytes libpng reads from.
 struct MemorySource {
@@ -83,12 +82,8 @@ bool ReadRows(const PngReader& reader, png_bytepp rows) {
 
 }  // namespace
 
-bool HasPngSignature(const Bytes& bytes) {
-  return bytes.size() >= sizeof Signature && std::equal(Signature, Signature + sizeof Signature, bytes.begin());
-}
-
 bool DecodePngRgba(const Bytes& bytes, const PixelsFor& pixelsFor) {
-  if (!HasPngSignature(bytes)) return false;
+  if (PictureFormatOf(bytes) != PictureFormat::Png) return false;
   PngReader reader(bytes);
   if (!reader.valid()) return false;
   png_uint_32 width = 0, height = 0;

@@ -5,28 +5,28 @@
 #include <QImageReader>
 #include <QPainter>
 
-#include <algorithm>
-#include <string_view>
+#include <cstdint>
 #include <utility>
 
-#include "platform/qt/jpeg_decoder.h"
-#include "platform/qt/png_decoder.h"
+#include "platform/jpeg/jpeg_reader.h"
+#include "platform/picture_format.h"
+#include "platform/picture_limits.h"
+#include "platform/png/png_reader.h"
+#include "platform/rgba_decoder.h"
 
 namespace signmaker::platform::qt {
 namespace {
 
-bool StartsWith(const Bytes& bytes, std::string_view prefix) {
-  return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin(),
-                                                     [](char a, std::uint8_t b) {
-                                                       return static_cast<std::uint8_t>(a) == b;
-                                                     });
-}
-
-// The Qt image format of the bytes when they are a BMP or GIF picture; null otherwise.
-const char* QtFormatOf(const Bytes& bytes) {
-  if (StartsWith(bytes, "BM")) return "bmp";
-  if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return "gif";
-  return nullptr;
+// The picture that `decode` finds in the bytes, as a 32-bit RGBA image.
+QImage DecodeRgba(const Bytes& bytes, RgbaDecoder decode) {
+  QImage image;
+  const bool decoded = decode(bytes, [&image](unsigned width, unsigned height) -> std::uint8_t* {
+    image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGBA8888);
+    // Rows of 32-bit pixels follow each other without padding.
+    if (image.isNull() || image.bytesPerLine() != static_cast<qsizetype>(width) * 4) return nullptr;
+    return image.bits();
+  });
+  return decoded ? image : QImage();
 }
 
 QImage DecodeWithQt(const Bytes& bytes, const char* format) {
@@ -52,9 +52,13 @@ QImage DecodeWithQt(const Bytes& bytes, const char* format) {
 }  // namespace
 
 QImage DecodePicture(const Bytes& bytes) {
-  if (HasPngSignature(bytes)) return DecodePng(bytes);
-  if (HasJpegSignature(bytes)) return DecodeJpeg(bytes);
-  if (const char* format = QtFormatOf(bytes)) return DecodeWithQt(bytes, format);
+  switch (PictureFormatOf(bytes)) {
+    case PictureFormat::Png: return DecodeRgba(bytes, png::DecodePngRgba);
+    case PictureFormat::Jpeg: return DecodeRgba(bytes, jpeg::DecodeJpegRgba);
+    case PictureFormat::Bmp: return DecodeWithQt(bytes, "bmp");
+    case PictureFormat::Gif: return DecodeWithQt(bytes, "gif");
+    case PictureFormat::None: break;
+  }
   return {};
 }
 

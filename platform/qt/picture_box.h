@@ -9,9 +9,11 @@
 namespace signmaker::platform::qt {
 
 // The picture that `bytes` hold when they are a JPEG, PNG, BMP or GIF picture (the
-// first frame of a GIF); a null image for any other bytes, for damaged ones, for
-// pictures beyond the size limits of platform/picture_limits.h and for JPEG pictures of more
-// scans than jpeg_decoder.h allows. Any thread.
+// first frame of a GIF), as a 32-bit image: PNG and JPEG through the decoders shared
+// with the Windows build (platform/png, platform/jpeg), BMP and GIF through Qt's
+// readers. A null image for any other bytes, for damaged ones, for pictures beyond
+// the size limits of platform/picture_limits.h and for JPEG pictures of more scans
+// than platform/jpeg allows. Any thread.
 QImage DecodePicture(const Bytes& bytes);
 
 // The rectangle in which a picture of `picture` size is drawn inside `area`: scaled

@@ -1,40 +1,58 @@
 #pragma once
-// An owned kernel handle, closed when its owner goes.
+// The Windows instances of the one handle owner (platform/unique_handle.h): kernel
+// objects, windows, GDI objects and COM references. Internet handles have theirs in
+// internet_handle.h, so that only WinInet's users include WinInet.
 
 #include <windows.h>
 
-#include <utility>
+#include "platform/unique_handle.h"
 
 namespace signmaker::platform::win32 {
 
-class OwnedHandle {
- public:
-  OwnedHandle() = default;
-  // Takes `handle`; INVALID_HANDLE_VALUE and null both mean none.
-  explicit OwnedHandle(HANDLE handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
-  ~OwnedHandle() { Close(); }
-  OwnedHandle(OwnedHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  OwnedHandle& operator=(OwnedHandle&& other) noexcept {
-    if (this != &other) {
-      Close();
-      handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-  }
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-
-  HANDLE Get() const { return handle_; }
-  bool Valid() const { return handle_ != nullptr; }
-  // Closes the handle; false when closing failed.
-  bool Close() {
-    if (handle_ == nullptr) return true;
-    return CloseHandle(std::exchange(handle_, nullptr)) != 0;
-  }
-
- private:
-  HANDLE handle_ = nullptr;
+// A kernel object (file, mapping, event...): null and INVALID_HANDLE_VALUE both mean none.
+struct KernelObjectTraits {
+  using Handle = HANDLE;
+  static HANDLE None() { return nullptr; }
+  static bool IsNone(HANDLE handle) { return handle == nullptr || handle == INVALID_HANDLE_VALUE; }
+  static bool Close(HANDLE handle) { return ::CloseHandle(handle) != 0; }
 };
+using OwnedHandle = UniqueHandle<KernelObjectTraits>;
+
+struct WindowTraits {
+  using Handle = HWND;
+  static HWND None() { return nullptr; }
+  static bool IsNone(HWND window) { return window == nullptr; }
+  static bool Close(HWND window) { return ::DestroyWindow(window) != 0; }
+};
+using UniqueWindow = UniqueHandle<WindowTraits>;
+
+// A GDI object of type T (a font, brush, bitmap, region...), deleted when it goes.
+template <typename T>
+struct GdiObjectTraits {
+  using Handle = T;
+  static T None() { return nullptr; }
+  static bool IsNone(T object) { return object == nullptr; }
+  static bool Close(T object) { return ::DeleteObject(object) != 0; }
+};
+template <typename T>
+using UniqueGdiObject = UniqueHandle<GdiObjectTraits<T>>;
+using UniqueFont = UniqueGdiObject<HFONT>;
+using UniqueBrush = UniqueGdiObject<HBRUSH>;
+using UniqueBitmap = UniqueGdiObject<HBITMAP>;
+
+// One reference to a COM object of interface T, released when it goes.
+template <typename T>
+struct ComReferenceTraits {
+  using Handle = T*;
+  static T* None() { return nullptr; }
+  static bool IsNone(T* object) { return object == nullptr; }
+  static bool Close(T* object) {
+    object->Release();
+    return true;
+  }
+};
+template <typename T>
+using ComRef = UniqueHandle<ComReferenceTraits<T>>;
 
 // True when `file` is an ordinary file on a disk: no folder, device, pipe or
 // reparse point (a symbolic link or junction opened as itself).

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/win32/win32_toolkit_handles.h"
+#include "platform/win32/win32_handle.h"
 
 namespace signmaker::platform::win32 {
 namespace {

@@ -4,32 +4,16 @@
 #include <wincodec.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <climits>
 #include <exception>
-#include <string_view>
+
+#include "platform/jpeg/jpeg_reader.h"
+#include "platform/picture_format.h"
+#include "platform/png/png_reader.h"
+#include "platform/win32/win32_handle.h"
 
 namespace signmaker::platform::win32 {
 namespace {
-
-// Holds one reference to a COM object.
-template <typename T>
-class ComRef {
- public:
-  ComRef() = default;
-  ~ComRef() {
-    if (object_ != nullptr) object_->Release();
-  }
-  ComRef(const ComRef&) = delete;
-  ComRef& operator=(const ComRef&) = delete;
-
-  T* Get() const { return object_; }
-  T* operator->() const { return object_; }
-  T** Out() { return &object_; }
-
- private:
-  T* object_ = nullptr;
-};
 
 // COM on the calling thread for as long as it lives, when the thread has none yet.
 class ComScope {
@@ -45,29 +29,16 @@ class ComScope {
   HRESULT result_;
 };
 
-bool StartsWith(const Bytes& bytes, std::string_view prefix) {
-  return bytes.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), bytes.begin(),
-                    [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
-}
-
-// The container format of the bytes' signature; null for bytes that are no picture.
-const GUID* ContainerOf(const Bytes& bytes) {
-  if (StartsWith(bytes, "\xFF\xD8\xFF")) return &GUID_ContainerFormatJpeg;
-  if (StartsWith(bytes, "BM")) return &GUID_ContainerFormatBmp;
-  if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return &GUID_ContainerFormatGif;
-  return nullptr;
-}
-
 bool WithinLimits(UINT width, UINT height) {
   return width > 0 && height > 0 && width <= MaxPictureSide && height <= MaxPictureSide &&
          static_cast<unsigned long long>(width) * height <= MaxPicturePixels;
 }
 
-// A PNG picture through libpng, whose straight RGBA becomes premultiplied BGRA.
-std::optional<PicturePixels> DecodePng(const Bytes& bytes) {
+// The picture that one of the decoders shared with Linux finds in the bytes; their
+// straight RGBA becomes premultiplied BGRA.
+std::optional<PicturePixels> DecodeShared(const Bytes& bytes, RgbaDecoder decode) {
   PicturePixels picture;
-  const bool decoded = png::DecodePngRgba(bytes, [&picture](unsigned width, unsigned height) -> std::uint8_t* {
+  const bool decoded = decode(bytes, [&picture](unsigned width, unsigned height) -> std::uint8_t* {
     try {
       picture.bgra.resize(static_cast<std::size_t>(width) * height * 4);
     } catch (const std::exception&) {
@@ -89,13 +60,10 @@ std::optional<PicturePixels> DecodePng(const Bytes& bytes) {
   return picture;
 }
 
-}  // namespace
-
-std::optional<PicturePixels> DecodePictureWin32(const Bytes& bytes) {
-  if (png::HasPngSignature(bytes)) return DecodePng(bytes);
-  const GUID* container = ContainerOf(bytes);
-  if (container == nullptr || bytes.size() > UINT_MAX) return std::nullopt;
-
+// The first frame of a picture in the `container` format, through the system's
+// imaging component.
+std::optional<PicturePixels> DecodeWithImagingComponent(const Bytes& bytes, const GUID& container) {
+  if (bytes.size() > UINT_MAX) return std::nullopt;
   const ComScope com;
   ComRef<IWICImagingFactory> factory;
   if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
@@ -103,27 +71,27 @@ std::optional<PicturePixels> DecodePictureWin32(const Bytes& bytes) {
     return std::nullopt;
   }
   ComRef<IWICStream> stream;
-  if (FAILED(factory->CreateStream(stream.Out()))) return std::nullopt;
+  if (FAILED(factory.Get()->CreateStream(stream.Out()))) return std::nullopt;
   // The stream only reads from the buffer, which outlives it.
   if (FAILED(
-          stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())))) {
+          stream.Get()->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())))) {
     return std::nullopt;
   }
   ComRef<IWICBitmapDecoder> decoder;
-  if (FAILED(factory->CreateDecoder(*container, nullptr, decoder.Out())) ||
-      FAILED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand))) {
+  if (FAILED(factory.Get()->CreateDecoder(container, nullptr, decoder.Out())) ||
+      FAILED(decoder.Get()->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand))) {
     return std::nullopt;
   }
   ComRef<IWICBitmapFrameDecode> frame;
-  if (FAILED(decoder->GetFrame(0, frame.Out()))) return std::nullopt;
+  if (FAILED(decoder.Get()->GetFrame(0, frame.Out()))) return std::nullopt;
 
   // The size comes from the header; nothing of the pixels is decoded before it is checked.
   UINT width = 0, height = 0;
-  if (FAILED(frame->GetSize(&width, &height)) || !WithinLimits(width, height)) return std::nullopt;
+  if (FAILED(frame.Get()->GetSize(&width, &height)) || !WithinLimits(width, height)) return std::nullopt;
 
   ComRef<IWICFormatConverter> converter;
-  if (FAILED(factory->CreateFormatConverter(converter.Out())) ||
-      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+  if (FAILED(factory.Get()->CreateFormatConverter(converter.Out())) ||
+      FAILED(converter.Get()->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
                                    nullptr, 0.0, WICBitmapPaletteTypeCustom))) {
     return std::nullopt;
   }
@@ -137,10 +105,23 @@ std::optional<PicturePixels> DecodePictureWin32(const Bytes& bytes) {
   } catch (const std::exception&) {
     return std::nullopt;
   }
-  if (FAILED(converter->CopyPixels(nullptr, stride, static_cast<UINT>(size), picture.bgra.data()))) {
+  if (FAILED(converter.Get()->CopyPixels(nullptr, stride, static_cast<UINT>(size), picture.bgra.data()))) {
     return std::nullopt;
   }
   return picture;
+}
+
+}  // namespace
+
+std::optional<PicturePixels> DecodePictureWin32(const Bytes& bytes) {
+  switch (PictureFormatOf(bytes)) {
+    case PictureFormat::Png: return DecodeShared(bytes, png::DecodePngRgba);
+    case PictureFormat::Jpeg: return DecodeShared(bytes, jpeg::DecodeJpegRgba);
+    case PictureFormat::Bmp: return DecodeWithImagingComponent(bytes, GUID_ContainerFormatBmp);
+    case PictureFormat::Gif: return DecodeWithImagingComponent(bytes, GUID_ContainerFormatGif);
+    case PictureFormat::None: break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace signmaker::platform::win32

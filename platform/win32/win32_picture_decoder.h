@@ -1,12 +1,13 @@
 #pragma once
-// Pictures decoded with the system's picture loader (Windows Imaging Component), PNG
-// pictures with libpng as on Linux.
+// Pictures decoded for the picture area: PNG and JPEG through the decoders shared with
+// Linux (platform/png, platform/jpeg), BMP and GIF through the system's picture loader
+// (Windows Imaging Component).
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "platform/png/png_reader.h"
+#include "platform/picture_limits.h"
 #include "platform/types.h"
 
 namespace signmaker::platform::win32 {
@@ -25,9 +26,10 @@ struct PicturePixels {
 };
 
 // The first frame of `bytes` when they are a JPEG, PNG, BMP or GIF picture within the
-// limits above; nullopt for anything else, damaged or truncated data included. The
-// format is taken from the bytes' signature, never guessed. Never crashes on hostile
-// data; any thread.
+// limits above, and for JPEG within platform/jpeg's limit of scans; nullopt for
+// anything else, damaged or truncated data included. The format is taken from the
+// bytes' signature (platform/picture_format.h), never guessed. Never crashes on
+// hostile data; any thread.
 std::optional<PicturePixels> DecodePictureWin32(const Bytes& bytes);
 
 }  // namespace signmaker::platform::win32

@@ -7,7 +7,7 @@
 #include <functional>
 #include <mutex>
 
-#include "platform/win32/win32_toolkit_handles.h"
+#include "platform/win32/win32_handle.h"
 #include "platform/win32/win32_window.h"
 #include "platform/window_toolkit.h"
 

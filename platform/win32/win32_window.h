@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/win32/win32_toolkit_handles.h"
+#include "platform/win32/win32_handle.h"
 #include "platform/window_toolkit.h"
 
 namespace signmaker::platform::win32 {

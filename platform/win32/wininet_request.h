@@ -18,40 +18,12 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <utility>
 
 #include "platform/status.h"
+#include "platform/win32/internet_handle.h"
 #include "platform/win32/wininet_api.h"
 
 namespace signmaker::platform::win32 {
-
-// An owned HINTERNET, closed through the bound WinInet.
-class InternetHandle {
- public:
-  InternetHandle() = default;
-  explicit InternetHandle(HINTERNET handle) : handle_(handle) {}
-  ~InternetHandle() { Reset(); }
-  InternetHandle(InternetHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  InternetHandle& operator=(InternetHandle&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-  }
-  InternetHandle(const InternetHandle&) = delete;
-  InternetHandle& operator=(const InternetHandle&) = delete;
-
-  HINTERNET Get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-  void Reset(HINTERNET handle = nullptr) {
-    if (handle_ != nullptr) WinInet()->InternetCloseHandle(handle_);
-    handle_ = handle;
-  }
-
- private:
-  HINTERNET handle_ = nullptr;
-};
 
 class InternetRequest {
  public:

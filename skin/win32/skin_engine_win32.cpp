@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/win32_handle.h"
 #include "skin/skin_file.h"
 #include "skin/win32/skin_theme_win32.h"
 #include "skin/win32/skin_windows_win32.h"
 
 namespace {
 
+using signmaker::platform::win32::OwnedHandle;
 using signmaker::skin::MaxSkinFileSize;
 using signmaker::skin::SkinFile;
 
@@ -31,27 +33,12 @@ std::optional<std::wstring> WideFromGbk(const char* text) {
   return wide;
 }
 
-// Closes a file handle.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 // The skin in the regular file at `path`. A pipe, a console or another device is refused
 // before anything is read from it, so that reading never waits.
 std::optional<SkinFile> ReadSkin(const std::wstring& path) {
-  const FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.Get() == INVALID_HANDLE_VALUE || ::GetFileType(file.Get()) != FILE_TYPE_DISK) return std::nullopt;
+  const OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file || ::GetFileType(file.Get()) != FILE_TYPE_DISK) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION information{};
   if (!::GetFileInformationByHandle(file.Get(), &information) ||
       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || information.nFileSizeHigh != 0 ||

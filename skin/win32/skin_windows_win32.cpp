@@ -5,8 +5,12 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/win32/win32_handle.h"
+
 namespace signmaker::skin::win32 {
 namespace {
+
+using platform::win32::UniqueGdiObject;
 
 // One subclass identifier per role a window can have.
 constexpr UINT_PTR ParentSubclass = 0x5348;
@@ -19,25 +23,6 @@ constexpr UINT_PTR FrameSubclass = 0x534C;
 constexpr wchar_t ParentProperty[] = L"SkinParent";
 constexpr wchar_t ButtonProperty[] = L"SkinButton";
 constexpr wchar_t HotProperty[] = L"SkinHot";
-
-// A GDI object, deleted with its owner.
-template <typename T>
-class GdiObject {
- public:
-  GdiObject() = default;
-  explicit GdiObject(T object) : object_(object) {}
-  ~GdiObject() { Reset(); }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  T Get() const { return object_; }
-  void Reset(T object = nullptr) {
-    if (object_ != nullptr) ::DeleteObject(object_);
-    object_ = object;
-  }
-
- private:
-  T object_ = nullptr;
-};
 
 // Selects an object into a device context for as long as it lives.
 class Selected {
@@ -56,7 +41,7 @@ class Selected {
 // since the skinned windows may paint until its end.
 struct Skin {
   Theme theme;
-  GdiObject<HBRUSH> window, base;
+  UniqueGdiObject<HBRUSH> window, base;
   HHOOK hook = nullptr;
 };
 
@@ -133,7 +118,7 @@ void DrawButton(const DRAWITEMSTRUCT& item) {
   const bool hot = ::GetPropW(item.hwndItem, HotProperty) != nullptr;
 
   Fill(dc, area, theme.window);
-  GdiObject<HRGN> shape(::CreateRoundRectRgn(area.left, area.top, area.right + 1, area.bottom + 1, 10, 10));
+  UniqueGdiObject<HRGN> shape(::CreateRoundRectRgn(area.left, area.top, area.right + 1, area.bottom + 1, 10, 10));
   ::SelectClipRgn(dc, shape.Get());
   const COLORREF amber = theme.highlight;
   if (disabled) {
@@ -149,13 +134,13 @@ void DrawButton(const DRAWITEMSTRUCT& item) {
   const COLORREF border = disabled  ? theme.midlight
                           : focused ? Blend(amber, RGB(255, 255, 255), 180)
                                     : Blend(amber, RGB(0, 0, 0), 110);
-  GdiObject<HBRUSH> borderBrush(::CreateSolidBrush(border));
+  UniqueGdiObject<HBRUSH> borderBrush(::CreateSolidBrush(border));
   ::FrameRgn(dc, shape.Get(), borderBrush.Get(), 1, 1);
 
   LOGFONTW bold{};
   ::GetObjectW(FontOf(item.hwndItem), sizeof bold, &bold);
   bold.lfWeight = FW_BOLD;
-  GdiObject<HFONT> font(::CreateFontIndirectW(&bold));
+  UniqueGdiObject<HFONT> font(::CreateFontIndirectW(&bold));
   const Selected withFont(dc, font.Get());
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, disabled ? theme.disabledText : theme.highlightedText);

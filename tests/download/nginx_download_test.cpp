@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 
 #include "tests/download/download_fixtures.h"
 #include "tests/support/nginx_server.h"
@@ -120,29 +119,6 @@ TEST(NginxDownload, AReceiverThatTakesItsTimeDoesNotBlockTheStateOperations) {
   ASSERT_TRUE(downloader.kernel.WaitUntilAllClosed());
   EXPECT_FALSE(receiverGaveUp);
   ExpectCompleteSequence(recorder->Reports(), 1, 5000000);
-  EXPECT_TRUE(ReadWholeFile(out.Path() / "pkg.zip") == resource);
-}
-
-TEST(NginxDownload, PauseAllThenResumeAllGivesTheSameFile) {
-  TempFolder served;
-  TempFolder out;
-  const Bytes resource = ResourceBytes(3145728);
-  WriteWholeFile(served.Path() / "pkg.zip", resource);
-  // Slow enough that the pause lands in the middle of the transfer.
-  NginxServer server(served.Path().string(), 1024 * 1024);
-  ASSERT_NE(server.Port(), 0);
-  Downloader downloader;
-  const auto recorder = ProgressRecorder::Make();
-
-  ASSERT_GT(downloader.object.Download(server.Url("/pkg.zip"), out.File("pkg.zip"), 10, recorder->Callback(), 1), 0);
-  ASSERT_TRUE(recorder->WaitForReports(1));
-  downloader.object.PauseAll();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  downloader.object.ResumeAll();
-
-  ASSERT_TRUE(recorder->WaitForFinal());
-  ASSERT_TRUE(downloader.kernel.WaitUntilAllClosed());
-  ExpectCompleteSequence(recorder->Reports(), 1, 3145728);
   EXPECT_TRUE(ReadWholeFile(out.Path() / "pkg.zip") == resource);
 }
 

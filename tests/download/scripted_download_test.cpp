@@ -342,22 +342,73 @@ TEST(ScriptedDownload, RefusedStartsCreateNoFile) {
   }
 }
 
-// A server whose range replies wait at a gate of their own, one per range.
+// The range requests among `requests` that ask for part of the file at `path`.
+std::size_t RangeRequestsFor(const std::vector<RecordedRequest>& requests, std::string_view path) {
+  const std::string line = "GET " + std::string(path) + " HTTP/1.1";
+  return static_cast<std::size_t>(std::count_if(requests.begin(), requests.end(), [&](const RecordedRequest& request) {
+    return request.RequestLine() == line && !RangeOf(request).empty();
+  }));
+}
+
+// The file served at once beside the gated one: three ranges.
+constexpr std::int32_t BesideSize = 3 * RangeSize;
+
+// A server whose range replies for /pkg.zip wait at a gate of their own, one per range
+// (every task asking for that range waits at the same gate), and which counts how many
+// of them it holds at most at once. /beside.bin is served at once.
 struct GatedServer {
+  struct Held {
+    std::mutex mutex;
+    std::size_t now = 0, most = 0;
+  };
+
   explicit GatedServer(std::int32_t total, std::size_t ranges) : resource(ResourceText(total)) {
     for (std::size_t i = 0; i < ranges; ++i) release.gates.push_back(std::make_shared<Gate>());
-    server.SetHandler([resource = resource, gates = release.gates](const RecordedRequest& request) {
+    server.SetHandler([resource = resource, beside = ResourceText(BesideSize), gates = release.gates,
+                       held = held](const RecordedRequest& request) {
       const std::string range = RangeOf(request);
-      if (!range.empty()) gates[std::stoul(range) / RangeSize]->Wait();
+      if (request.RequestLine().starts_with("GET /beside.bin ")) return ScriptedReply{RangeReply(beside, range)};
+      if (range.empty()) return ScriptedReply{RangeReply(resource, range)};
+      {
+        std::lock_guard guard(held->mutex);
+        held->most = std::max(held->most, ++held->now);
+      }
+      gates[std::stoul(range) / RangeSize]->Wait();
+      {
+        std::lock_guard guard(held->mutex);
+        --held->now;
+      }
       return ScriptedReply{RangeReply(resource, range)};
     });
   }
   Gate& Of(std::size_t range) { return *release.gates[range - 1]; }
+  // The range requests for /pkg.zip so far.
+  std::size_t RangeRequests() const { return RangeRequestsFor(server.Requests(), "/pkg.zip"); }
+  // The most range requests for /pkg.zip held at once so far.
+  std::size_t MostHeldAtOnce() const {
+    std::lock_guard guard(held->mutex);
+    return held->most;
+  }
 
   std::string resource;
+  std::shared_ptr<Held> held = std::make_shared<Held>();
   ScriptedHttpServer server;
   OpenOnExit release;
 };
+
+// Downloads /beside.bin from `gated` into `out` through `object`, as task `task` of
+// its list, over one connection, and expects it whole. This is the measure of the
+// checks that something does not happen: a while counted in the downloader's own
+// steps (a size probe, then three ranges, each launched by the coordinator's polling
+// once the previous worker has ended), not in seconds. A task of the same downloader
+// that were not held back would take a step of its own meanwhile, on a slow machine as
+// on a fast one.
+void DownloadBeside(MultiDownloader& object, const GatedServer& gated, const TempFolder& out, std::int32_t task) {
+  const auto recorder = ProgressRecorder::Make();
+  ASSERT_GT(object.Download(gated.server.Url("/beside.bin"), out.File("beside.bin"), 1, recorder->Callback(), 1), 0);
+  ASSERT_TRUE(recorder->WaitForFinal());
+  ExpectCompleteSequence(recorder->Reports(), task, BesideSize);
+}
 
 TEST(ScriptedDownload, APausedWorkerWaitsWithItsRequestOpen) {
   GatedServer gated(500000, 1);
@@ -370,9 +421,10 @@ TEST(ScriptedDownload, APausedWorkerWaitsWithItsRequestOpen) {
   ASSERT_TRUE(gated.server.WaitForRequests(2, WaitLimit));  // the worker waits for its reply
   downloader.object.Pause(1);
   gated.Of(1).Open();
-  // The block in hand is written and reported, then nothing until the task resumes.
+  // The block in hand is written and reported, then nothing while another download of
+  // the same object runs from start to end.
   ASSERT_TRUE(recorder->WaitForReports(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  DownloadBeside(downloader.object, gated, out, 2);
   EXPECT_EQ(recorder->Reports().size(), 1u);
   downloader.object.Resume(1);
 
@@ -380,7 +432,43 @@ TEST(ScriptedDownload, APausedWorkerWaitsWithItsRequestOpen) {
   ASSERT_TRUE(downloader.kernel.WaitUntilAllClosed());
   ExpectCompleteSequence(recorder->Reports(), 1, 500000);
   EXPECT_TRUE(ReadWholeFile(out.Path() / "pkg.zip") == ResourceBytes(500000));
-  EXPECT_EQ(gated.server.Requests().size(), 2u);
+  // The range was asked for once: the worker went on with the request it held.
+  EXPECT_EQ(gated.RangeRequests(), 1u);
+}
+
+// Two tasks of two ranges over one connection each: paused while their first ranges
+// wait for the server, each writes the block in hand and then neither reads on nor asks
+// for its second range until they are resumed.
+TEST(ScriptedDownload, PauseAllThenResumeAllGivesTheSameFile) {
+  constexpr std::int32_t total = 2 * RangeSize;
+  GatedServer gated(total, 2);
+  TempFolder out;
+  Downloader downloader;
+  const std::shared_ptr<ProgressRecorder> recorders[] = {ProgressRecorder::Make(), ProgressRecorder::Make()};
+  const char* const names[] = {"first.zip", "second.zip"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    ASSERT_GT(downloader.object.Download(gated.server.Url("/pkg.zip"), out.File(names[i]), 1, recorders[i]->Callback(), 1),
+              0);
+  }
+  ASSERT_TRUE(gated.server.WaitForRequests(4, WaitLimit));  // two probes, two first ranges
+  downloader.object.PauseAll();
+  gated.Of(1).Open();
+  for (const auto& recorder : recorders) ASSERT_TRUE(recorder->WaitForReports(1));
+
+  DownloadBeside(downloader.object, gated, out, 3);
+  for (const auto& recorder : recorders) EXPECT_EQ(recorder->Reports().size(), 1u);
+  EXPECT_EQ(gated.RangeRequests(), 2u) << "a paused task asked for its second range";
+
+  downloader.object.ResumeAll();
+  gated.Of(2).Open();
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(recorders[i]->WaitForFinal());
+    ExpectCompleteSequence(recorders[i]->Reports(), static_cast<std::int32_t>(i) + 1, total);
+  }
+  ASSERT_TRUE(downloader.kernel.WaitUntilAllClosed());
+  for (const char* name : names) EXPECT_TRUE(ReadWholeFile(out.Path() / name) == ResourceBytes(total)) << name;
+  EXPECT_EQ(gated.RangeRequests(), 4u);
 }
 
 TEST(ScriptedDownload, StopEndsEachWorkerAfterTheBlockInHand) {
@@ -447,14 +535,17 @@ TEST(ScriptedDownload, TheThreadCountCapsTheConnections) {
             0);
   ASSERT_TRUE(gated.server.WaitForRequests(3, WaitLimit));
   // Several launch steps later, still two ranges asked for.
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  EXPECT_EQ(gated.server.Requests().size(), 3u);
+  DownloadBeside(downloader.object, gated, out, 2);
+  EXPECT_EQ(gated.RangeRequests(), 2u);
   for (std::size_t range = 1; range <= 5; ++range) gated.Of(range).Open();
 
   ASSERT_TRUE(recorder->WaitForFinal());
   ASSERT_TRUE(downloader.kernel.WaitUntilAllClosed());
   ExpectCompleteSequence(recorder->Reports(), 1, total);
   EXPECT_TRUE(ReadWholeFile(out.Path() / "pkg.zip") == ResourceBytes(total));
+  // Over the whole download, the server never held more than two of its requests.
+  EXPECT_EQ(gated.RangeRequests(), 5u);
+  EXPECT_EQ(gated.MostHeldAtOnce(), 2u);
 }
 
 TEST(ScriptedDownload, AReleasedListGetsNoReportsWhileTheDownloadGoesOn) {
@@ -497,16 +588,22 @@ TEST(ScriptedDownload, ReleasingTheListWaitsForAReportInProgress) {
   gated.Of(1).Open();
   inReport.Wait();  // the first report is under way and held there
 
+  Gate releasing;
   std::thread end([&] {
+    releasing.Open();
     object.reset();
     tasks.reset();
     released = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  releasing.Wait();
+  // Meanwhile a download of another list runs from start to end.
+  Downloader beside;
+  DownloadBeside(beside.object, gated, out, 1);
   EXPECT_FALSE(released) << "the list was released while a report was still running";
   endReport.Open();
   end.join();
   ASSERT_TRUE(kernel.WaitUntilAllClosed());
+  ASSERT_TRUE(beside.kernel.WaitUntilAllClosed());
   EXPECT_EQ(reportsAfterRelease, 0);
 }
 

@@ -65,4 +65,17 @@ Bytes RepeatLastScan(const Bytes& jpeg, int copies) {
   return bytes;
 }
 
+Bytes WithFrameSize(Bytes jpeg, std::uint16_t width, std::uint16_t height) {
+  for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
+    if (jpeg[at] == 0xFF && (jpeg[at + 1] == 0xC0 || jpeg[at + 1] == 0xC2)) {
+      jpeg[at + 5] = static_cast<std::uint8_t>(height >> 8);
+      jpeg[at + 6] = static_cast<std::uint8_t>(height);
+      jpeg[at + 7] = static_cast<std::uint8_t>(width >> 8);
+      jpeg[at + 8] = static_cast<std::uint8_t>(width);
+      return jpeg;
+    }
+  }
+  std::abort();  // the caller's picture has no frame header it could change
+}
+
 }  // namespace signmaker::testing

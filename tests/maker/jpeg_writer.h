@@ -1,6 +1,6 @@
 #pragma once
-// JPEG pictures written with libjpeg for the picture area's tests and benchmarks:
-// ordinary ones, and hostile ones of many scans.
+// JPEG pictures written with libjpeg for the picture areas' tests and benchmarks in
+// both trees: ordinary ones, and hostile ones of many scans or of a false size.
 
 // libjpeg's header wants size_t and FILE declared before it.
 #include <cstddef>
@@ -8,6 +8,7 @@
 
 #include <jpeglib.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/types.h"
@@ -33,5 +34,9 @@ Bytes WriteJpeg(int width, int height, const std::vector<JSAMPLE>& pixel, const 
 // The JPEG picture with its last scan (marker, header and data) sent `copies` more
 // times before the end marker, as a hostile file does to make decoding slow.
 Bytes RepeatLastScan(const Bytes& jpeg, int copies);
+
+// The JPEG picture with the size in its frame header changed to `width` x `height`,
+// the data behind it left as it was.
+Bytes WithFrameSize(Bytes jpeg, std::uint16_t width, std::uint16_t height);
 
 }  // namespace signmaker::testing

@@ -14,18 +14,18 @@
 #include <string>
 #include <vector>
 
-
-#include "platform/qt/jpeg_decoder.h"
-#include "tests/maker/jpeg_writer.h"
+#include "platform/jpeg/jpeg_reader.h"
 #include "platform/qt/picture_box.h"
-#include "platform/qt/png_decoder.h"
 #include "platform/window_toolkit.h"
+#include "tests/maker/jpeg_writer.h"
 
 namespace signmaker::platform::qt {
 namespace {
 
+using jpeg::MaxJpegScans;
 using signmaker::testing::JpegForm;
 using signmaker::testing::RepeatLastScan;
+using signmaker::testing::WithFrameSize;
 using signmaker::testing::WriteJpeg;
 
 class PictureBoxTest : public ::testing::Test {
@@ -79,25 +79,6 @@ Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
   return bytes;
 }
 
-// The scan cases write one scan per AC coefficient at most, in one level.
-static_assert(MaxJpegScans + 1 <= 64, "WriteJpeg writes at most 64 scans in one level");
-
-// The JPEG picture with the size in its frame header changed to `width` x `height`,
-// the data behind it left as it was.
-Bytes WithFrameSize(Bytes jpeg, std::uint16_t width, std::uint16_t height) {
-  for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
-    if (jpeg[at] == 0xFF && (jpeg[at + 1] == 0xC0 || jpeg[at + 1] == 0xC2)) {
-      jpeg[at + 5] = static_cast<std::uint8_t>(height >> 8);
-      jpeg[at + 6] = static_cast<std::uint8_t>(height);
-      jpeg[at + 7] = static_cast<std::uint8_t>(width >> 8);
-      jpeg[at + 8] = static_cast<std::uint8_t>(width);
-      return jpeg;
-    }
-  }
-  ADD_FAILURE() << "no frame header";
-  return jpeg;
-}
-
 TEST_F(PictureBoxTest, ShowsEveryKnownFormatAtItsSize) {
   const QImage red = Filled(6, 4, Qt::red);
   struct Case {
@@ -123,58 +104,15 @@ TEST_F(PictureBoxTest, ShowsEveryKnownFormatAtItsSize) {
   }
 }
 
-TEST_F(PictureBoxTest, JpegPicturesOfEveryKindShowInTheirColours) {
-  const std::vector<JSAMPLE> rose = {200, 40, 90};
-  const std::vector<JSAMPLE> grey = {128};
-  // Inks are stored inverted: 255 is no ink. Magenta and yellow in full make red.
-  const std::vector<JSAMPLE> redInks = {255, 0, 0, 255};
-  struct Case {
-    const char* name;
-    Bytes bytes;
-    QSize size;
-    QColor colour;
-  };
-  const std::vector<Case> cases = {
-      {"baseline", WriteJpeg(20, 12, rose), {20, 12}, QColor(200, 40, 90)},
-      {"progressive", WriteJpeg(20, 12, rose, {.progressive = true}), {20, 12}, QColor(200, 40, 90)},
-      {"arithmetic", WriteJpeg(20, 12, rose, {.arithmetic = true}), {20, 12}, QColor(200, 40, 90)},
-      {"grey", WriteJpeg(9, 7, grey, {.colours = JCS_GRAYSCALE}), {9, 7}, QColor(128, 128, 128)},
-      {"grey progressive", WriteJpeg(9, 7, grey, {.colours = JCS_GRAYSCALE, .progressive = true}), {9, 7},
-       QColor(128, 128, 128)},
-      {"cmyk", WriteJpeg(5, 3, redInks, {.colours = JCS_CMYK}), {5, 3}, QColor(255, 0, 0)},
-      {"progressive cmyk", WriteJpeg(5, 3, redInks, {.colours = JCS_CMYK, .progressive = true}), {5, 3},
-       QColor(255, 0, 0)},
-      {"as many scans as allowed",
-       WriteJpeg(16, 16, grey, {.colours = JCS_GRAYSCALE, .bands = MaxJpegScans - 1}), {16, 16},
-       QColor(128, 128, 128)},
-      {"as wide as allowed", WriteJpeg(static_cast<int>(MaxPictureSide), 2, rose), {16384, 2},
-       QColor(200, 40, 90)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    PictureBox box(nullptr);
-    box.SetBytes(c.bytes);
-    ASSERT_FALSE(box.image().isNull());
-    EXPECT_EQ(box.image().size(), c.size);
-    for (const QPoint at : {QPoint(0, 0), QPoint(c.size.width() - 1, c.size.height() - 1)}) {
-      const QColor pixel = box.image().pixelColor(at);
-      EXPECT_NEAR(pixel.red(), c.colour.red(), 3);
-      EXPECT_NEAR(pixel.green(), c.colour.green(), 3);
-      EXPECT_NEAR(pixel.blue(), c.colour.blue(), 3);
-      EXPECT_EQ(pixel.alpha(), 255);
-    }
-  }
-}
-
 TEST_F(PictureBoxTest, PngTransparencyAndGreyAreExpandedToRgba) {
   QImage grey(3, 2, QImage::Format_Grayscale8);
   grey.fill(128);
   QImage clear(3, 2, QImage::Format_ARGB32);
   clear.fill(Qt::transparent);
-  const QImage fromGrey = DecodePng(Encode(grey, "PNG"));
+  const QImage fromGrey = DecodePicture(Encode(grey, "PNG"));
   ASSERT_FALSE(fromGrey.isNull());
   EXPECT_EQ(fromGrey.pixelColor(2, 1), QColor(128, 128, 128));
-  const QImage fromClear = DecodePng(Encode(clear, "PNG"));
+  const QImage fromClear = DecodePicture(Encode(clear, "PNG"));
   ASSERT_FALSE(fromClear.isNull());
   EXPECT_EQ(fromClear.pixelColor(0, 0).alpha(), 0);
 }

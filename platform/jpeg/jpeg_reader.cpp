@@ -1,4 +1,4 @@
-#include "platform/qt/jpeg_decoder.h"
+#include "platform/jpeg/jpeg_reader.h"
 
 // libjpeg's header wants size_t and FILE declared before it.
 #include <cstddef>
@@ -7,8 +7,11 @@
 #include <jpeglib.h>
 
 #include <csetjmp>
+#include <cstdint>
 
-namespace signmaker::platform::qt {
+#include "platform/picture_format.h"
+
+namespace signmaker::platform::jpeg {
 namespace {
 
 // libjpeg reports a fatal error through error_exit, which must not return: ours jumps
@@ -92,35 +95,35 @@ bool ReadHeader(JpegReader& reader, const Bytes& bytes) {
 }
 
 // Inks as CMYK pictures store them: inverted, so that 255 is no ink.
-void RgbaFromInvertedCmyk(const JSAMPLE* cmyk, JDIMENSION width, uchar* rgba) {
+void RgbaFromInvertedCmyk(const JSAMPLE* cmyk, JDIMENSION width, std::uint8_t* rgba) {
   for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, rgba += 4) {
     const unsigned black = cmyk[3];
-    rgba[0] = static_cast<uchar>(cmyk[0] * black / 255);
-    rgba[1] = static_cast<uchar>(cmyk[1] * black / 255);
-    rgba[2] = static_cast<uchar>(cmyk[2] * black / 255);
+    rgba[0] = static_cast<std::uint8_t>(cmyk[0] * black / 255);
+    rgba[1] = static_cast<std::uint8_t>(cmyk[1] * black / 255);
+    rgba[2] = static_cast<std::uint8_t>(cmyk[2] * black / 255);
     rgba[3] = 255;
   }
 }
 
-// Decodes every scan and then the rows into `image`, which has the picture's size.
-bool ReadRows(JpegReader& reader, QImage& image) {
+// Decodes every scan, then asks `pixelsFor` for the memory and decodes the rows into it.
+bool ReadRows(JpegReader& reader, const PixelsFor& pixelsFor) {
   j_decompress_ptr info = reader.info();
   if (setjmp(reader.jump())) return false;
   // A progressive picture is read as a whole here: the scan limit applies.
   if (!jpeg_start_decompress(info)) return false;
-  if (info->output_width != static_cast<JDIMENSION>(image.width()) ||
-      info->output_height != static_cast<JDIMENSION>(image.height())) {
+  if (info->output_width != info->image_width || info->output_height != info->image_height ||
+      info->output_components != 4) {
     return false;
   }
-  if (info->output_components != 4) return false;
+  const std::size_t stride = static_cast<std::size_t>(info->output_width) * 4;
+  std::uint8_t* const pixels = pixelsFor(info->output_width, info->output_height);
+  if (pixels == nullptr) return false;
   const bool cmyk = info->out_color_space == JCS_CMYK;
   // Freed with the decompression object.
   JSAMPARRAY inks =
-      cmyk ? (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
-                                       info->output_width * 4, 1)
-           : nullptr;
+      cmyk ? (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, stride, 1) : nullptr;
   while (info->output_scanline < info->output_height) {
-    uchar* row = image.scanLine(static_cast<int>(info->output_scanline));
+    std::uint8_t* row = pixels + info->output_scanline * stride;
     JSAMPROW target = cmyk ? inks[0] : row;
     if (jpeg_read_scanlines(info, &target, 1) != 1) return false;
     if (cmyk) RgbaFromInvertedCmyk(inks[0], info->output_width, row);
@@ -132,24 +135,17 @@ bool ReadRows(JpegReader& reader, QImage& image) {
 
 }  // namespace
 
-bool HasJpegSignature(const Bytes& bytes) {
-  return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-}
-
-QImage DecodeJpeg(const Bytes& bytes) {
-  if (!HasJpegSignature(bytes)) return {};
+bool DecodeJpegRgba(const Bytes& bytes, const PixelsFor& pixelsFor) {
+  if (PictureFormatOf(bytes) != PictureFormat::Jpeg) return false;
   JpegReader reader;
-  if (!ReadHeader(reader, bytes)) return {};
+  if (!ReadHeader(reader, bytes)) return false;
   const JDIMENSION width = reader.info()->image_width;
   const JDIMENSION height = reader.info()->image_height;
   if (width == 0 || height == 0 || width > MaxPictureSide || height > MaxPictureSide ||
       static_cast<unsigned long long>(width) * height > MaxPicturePixels) {
-    return {};
+    return false;
   }
-  QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGBA8888);
-  if (image.isNull()) return {};
-  if (!ReadRows(reader, image)) return {};
-  return image;
+  return ReadRows(reader, pixelsFor);
 }
 
-}  // namespace signmaker::platform::qt
+}  // namespace signmaker::platform::jpeg
