@@ -53,7 +53,7 @@ TEST(MakeSignTest, PostsTheFormOfTheChosenStyle) {
     ASSERT_TRUE(post.body.has_value());
     EXPECT_EQ(TextFromBytes(*post.body), c.body);
     EXPECT_NE(post.headers.find("Content-Type: application/x-www-form-urlencoded"), Text::npos);
-    EXPECT_NE(post.headers.find("Referer: http://www.vobta.example" + c.path), Text::npos);
+    EXPECT_NE(post.headers.find("Referer: http://" + Text(ServiceHost) + c.path), Text::npos);
   }
 }
 
@@ -81,7 +81,7 @@ TEST(MakeSignTest, FetchesThePictureThatTheReplyNames) {
     http.QueueGetReply(SomePicture);
     const MakeResult result = Make(http, "AB", 3);
     EXPECT_EQ(http.sent.size(), 1u);
-    EXPECT_EQ(http.fetched, std::vector<Text>{"http://www.vobta.example/" + c.fetched});
+    EXPECT_EQ(http.fetched, std::vector<Text>{ServiceRoot + c.fetched});
     EXPECT_EQ(result.kind, MakeResult::Kind::Made);
     EXPECT_EQ(result.picture, SomePicture);
     EXPECT_EQ(result.status, "制作完成");
