@@ -42,10 +42,13 @@ session_stop() {
 _session_file_nonempty() { [ -s "$1" ]; }
 
 # Starts signmaker-services ($1) with the options after it, on a free loopback port.
-# Sets SERVICES_PORT and SERVICES_LOG (one line per request) and exports
-# SIGNMAKER_CONNECT_TO so that the program's three hosts reach the services.
+# Sets SERVICES_PORT, SERVICES_LOG (one line per request), SERVICE_URL (the sign
+# service's root), PACKAGE_URL and PACKAGE_PATH, and exports SIGNMAKER_CONNECT_TO so
+# that the program's three hosts, those of this build (signmaker-services --hosts),
+# reach the services.
 session_start_services() {
-  local program=$1
+  local program=$1 name url authority
+  local -a routes=()
   shift
   SERVICES_LOG=$SESSION_DIR/services.log
   : >"$SERVICES_LOG"
@@ -56,9 +59,33 @@ session_start_services() {
     return 1
   fi
   SERVICES_PORT=$(head -n1 "$SESSION_DIR/services.port")
-  local route="127.0.0.1:$SERVICES_PORT"
-  export SIGNMAKER_CONNECT_TO="www.vobta.example:80:$route,portrait.qq.example:80:$route,download.signmaker.example:80:$route"
+  while read -r name url; do
+    if [[ $url != http://* ]]; then
+      session_log "the $name service of this build is at $url; a session reaches plain http only"
+      return 1
+    fi
+    authority=${url#http://}
+    authority=${authority%%/*}
+    [[ $authority == *:* ]] || authority+=:80
+    routes+=("$authority:127.0.0.1:$SERVICES_PORT")
+    case $name in
+    service) SERVICE_URL=$url ;;
+    package) PACKAGE_URL=$url PACKAGE_PATH=/${url#http://*/} ;;
+    esac
+  done < <("$program" --hosts)
+  SIGNMAKER_CONNECT_TO=$(IFS=,; echo "${routes[*]}")
+  export SIGNMAKER_CONNECT_TO
   session_log "stand-in services on port $SERVICES_PORT"
+}
+
+# Fetches URL $1 into the file $2 from the services, reaching their hosts as the
+# program does.
+session_fetch() {
+  local route
+  local -a routes args=()
+  IFS=, read -ra routes <<<"$SIGNMAKER_CONNECT_TO"
+  for route in "${routes[@]}"; do args+=(--connect-to "$route"); done
+  curl -sf --max-time 10 "${args[@]}" -o "$2" "$1"
 }
 
 # Starts Xvfb on a free display number and exports DISPLAY.

@@ -44,7 +44,7 @@ same_version)
 
 other_version)
   session_start_services "$services" --version 6.5 --package-size 2500000 || fail "services"
-  curl -sf --max-time 10 -o "$SESSION_DIR/served.zip" "http://127.0.0.1:$SERVICES_PORT/vink.zip" ||
+  session_fetch "$PACKAGE_URL" "$SESSION_DIR/served.zip" ||
     fail "cannot fetch the package"
   session_start_display || fail "display"
   session_start_program "$program"
