@@ -102,17 +102,18 @@ session_start_display() {
   session_log "private display $DISPLAY"
 }
 
-# Starts the program ($1) in the scratch folder $SESSION_DIR/run (where it writes its
-# skin files) with HOME $SESSION_DIR/home and its desktop $SESSION_DIR/home/Desktop;
-# with $2 = keep-home it keeps the user's HOME instead. Sets PROGRAM_PID; the
-# program's standard output and error go to $SESSION_DIR/program.log.
+# Starts the program ($1) in the scratch folder RUN_DIR, $SESSION_DIR/run (where it
+# writes its skin files) with HOME $SESSION_DIR/home and its desktop
+# $SESSION_DIR/home/Desktop; with $2 = keep-home it keeps the user's HOME instead. Sets
+# PROGRAM_PID; the program's standard output and error go to $SESSION_DIR/program.log.
 session_start_program() {
   local program home=$SESSION_DIR/home
   program=$(realpath "$1")
   if [ "${2:-}" = keep-home ]; then home=$HOME; fi
-  mkdir -p "$SESSION_DIR/run" "$SESSION_DIR/home/Desktop"
+  RUN_DIR=$SESSION_DIR/run
+  mkdir -p "$RUN_DIR" "$SESSION_DIR/home/Desktop"
   DESKTOP_DIR=$SESSION_DIR/home/Desktop
-  (cd "$SESSION_DIR/run" &&
+  (cd "$RUN_DIR" &&
     exec env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_RUNTIME_DIR \
       -u QT_QPA_PLATFORM HOME="$home" "$program") >"$SESSION_DIR/program.log" 2>&1 &
   PROGRAM_PID=$!

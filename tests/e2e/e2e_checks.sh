@@ -38,11 +38,11 @@ fail() {
 # Whether the files $1 and $2 hold the same bytes.
 same_bytes() { [ -e "$1" ] && cmp -s "$1" "$2"; }
 
-# The program's skin files, written into its current directory before anything else.
+# The program's skin files, written into its current directory (RUN_DIR) before anything else.
 expect_skin_files() {
   local file
   for file in jedata.dll 皮肤.she; do
-    session_wait_for 10 test -s "$SESSION_DIR/run/$file" || fail "skin file $file not written"
+    session_wait_for 10 test -s "$RUN_DIR/$file" || fail "skin file $file not written"
   done
 }
 
