@@ -3,18 +3,19 @@
 # for one's own deployment sets these, the same in both trees, and the signmaker-services
 # of that build serves the same hosts. Their paths, queries and headers stay the program's.
 set(SIGNMAKER_SERVICE_HOST "www.vobta.example" CACHE STRING
-    "Host name of the sign-photo service, reached over http")
+    "Host name of the sign-photo service in small letters, reached over http")
 set(SIGNMAKER_VERSION_HOST "portrait.qq.example" CACHE STRING
-    "Host name of the version channel, reached over http")
+    "Host name of the version channel in small letters, reached over http")
 set(SIGNMAKER_PACKAGE_URL "http://download.signmaker.example/vink.zip" CACHE STRING
     "URL of the update package, http or https; its last path segment names the saved file")
 
-# A host name: dot-separated labels of letters, digits and inner hyphens.
-set(signmaker_host_name "[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*")
+# A host name: dot-separated labels of small letters, digits and inner hyphens, written as
+# the program compares and sends it.
+set(signmaker_host_name "[a-z0-9]([a-z0-9-]*[a-z0-9])?(\\.[a-z0-9]([a-z0-9-]*[a-z0-9])?)*")
 foreach(setting SIGNMAKER_SERVICE_HOST SIGNMAKER_VERSION_HOST)
   if(NOT ${setting} MATCHES "^${signmaker_host_name}$")
-    message(FATAL_ERROR "${setting} is \"${${setting}}\"; it takes a host name alone "
-                        "(letters, digits, hyphens and dots), without scheme, port or path")
+    message(FATAL_ERROR "${setting} is \"${${setting}}\"; it takes a host name alone in small "
+                        "letters (letters, digits, hyphens and dots), without scheme, port or path")
   endif()
 endforeach()
 # The URL goes into the program as it is: a scheme, a host, an optional port and a path of

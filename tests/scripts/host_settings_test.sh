@@ -35,6 +35,8 @@ done
 
 refused=(
   "SIGNMAKER_SERVICE_HOST=signs.example.org:8080"
+  "SIGNMAKER_SERVICE_HOST=Signs.example.org"
+  "SIGNMAKER_PACKAGE_URL=https://Files.example.org/vink.zip"
   "SIGNMAKER_SERVICE_HOST=http://signs.example.org"
   "SIGNMAKER_VERSION_HOST=-v.example.org"
   "SIGNMAKER_VERSION_HOST=v..example.org"
