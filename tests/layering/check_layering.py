@@ -82,8 +82,8 @@ def main():
             problems.append(f"{header} does not exist: its probe would prove nothing")
 
     with tempfile.TemporaryDirectory() as scratch:
-        for spec in args.library:
-            name, source = spec.split("=", 1)
+        for given in args.library:
+            name, source = given.split("=", 1)
             entry = entry_of(source)
             if entry is None:
                 continue
@@ -97,8 +97,8 @@ def main():
                     problems.append(f"{name} reaches {header}")
                 elif f"{header}: No such file or directory" not in errors:
                     problems.append(f"{name}: {header} failed otherwise than unreachable:\n{errors}")
-        for spec in args.control:
-            name, source, header = spec.split("=", 2)
+        for given in args.control:
+            name, source, header = given.split("=", 2)
             entry = entry_of(source)
             if entry is not None and not run_probe(entry, [header], scratch)[0]:
                 problems.append(f"{name} does not find {header}, which the check expects it to")
@@ -106,7 +106,7 @@ def main():
     for problem in problems:
         print(problem)
     if not problems:
-        checked = ", ".join(spec.split("=", 1)[0] for spec in args.library)
+        checked = ", ".join(given.split("=", 1)[0] for given in args.library)
         print(f"{checked}: no backend header reachable ({len(args.backend)} probed)")
     return 1 if problems else 0
 
