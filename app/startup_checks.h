@@ -5,15 +5,17 @@
 #include <string_view>
 
 #include "app/program_services.h"
+#include "deployment_hosts.h"
 #include "update/package_downloader.h"
 #include "update/update_window.h"
 
 namespace signmaker {
 
 inline constexpr std::string_view CurrentVersion = "6.4";
-// Its reply carries the published version between its first two "&".
+// Its reply carries the published version between its first two "&". The host is chosen
+// at build time.
 inline constexpr std::string_view VersionUrl =
-    "http://portrait.qq.example/fcg-bin/cgi_get_portrait.fcg?uins=509183726";
+    "http://" SIGNMAKER_VERSION_HOST "/fcg-bin/cgi_get_portrait.fcg?uins=509183726";
 // The names under which the skin engine and its skin file are written.
 inline constexpr std::string_view SkinEngineFileName = "jedata.dll";
 inline constexpr std::string_view SkinFileName = "皮肤.she";

@@ -7,6 +7,8 @@ include(GoogleTest)
 function(signmaker_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  # Tests see the whole source tree, the backends' own headers included.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Each property value must hold no ";": the discovered tests' properties are
   # passed on as one flat list, so a list value would be cut into names and values.

@@ -4,12 +4,13 @@
 
 #include <string_view>
 
+#include "deployment_hosts.h"
 #include "platform/types.h"
 
 namespace signmaker {
 
-// The host name of the sign-photo service.
-inline constexpr std::string_view ServiceHost = "www.vobta.example";
+// The host name of the sign-photo service, chosen at build time.
+inline constexpr std::string_view ServiceHost = SIGNMAKER_SERVICE_HOST;
 
 // One picture style: the endpoint path on ServiceHost (one folder below the root)
 // and the fixed, already URL-encoded parts of the form body in front of and behind

@@ -3,13 +3,14 @@
 
 #include <string_view>
 
+#include "deployment_hosts.h"
 #include "platform/window_toolkit.h"
 
 namespace signmaker {
 
-// Where the update package is published; the window's URL box holds it and the manual
-// download button opens it.
-inline constexpr std::string_view PackageUrl = "http://download.signmaker.example/vink.zip";
+// Where the update package is published, chosen at build time; the window's URL box holds
+// it and the manual download button opens it.
+inline constexpr std::string_view PackageUrl = SIGNMAKER_PACKAGE_URL;
 
 namespace UpdateWindowControls {
 inline constexpr std::string_view List = "超级列表框1";

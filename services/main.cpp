@@ -1,15 +1,31 @@
-// signmaker-services: the stand-ins for the program's remote services on loopback.
+// signmaker-services: the program's three remote services (the sign photos, the version
+// channel, the update package) on one HTTP server, each under the host that this build's
+// program reaches it by.
 
 #include <QGuiApplication>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "deployment_hosts.h"
 #include "services/catalogue_styles.h"
 #include "services/options.h"
 #include "services/stand_in_server.h"
 #include "services/update_package.h"
+
+namespace {
+
+void PrintHosts(const signmaker::services::StandInHosts& hosts) {
+  std::printf("service http://%s/\nversion http://%s/\npackage %s\n", hosts.service.c_str(), hosts.version.c_str(),
+              SIGNMAKER_PACKAGE_URL);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace signmaker::services;
@@ -26,9 +42,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "signmaker-services: %s\n%s", problem.c_str(), Usage);
     return 2;
   }
+  StandInConfig config;
+  if (options->printHosts) {
+    PrintHosts(config.hosts);
+    return 0;
+  }
+
+  // SIGTERM and SIGINT stop the server; they are taken by one thread alone (below), so
+  // they are blocked before any other thread starts, and the threads inherit that.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   // Pictures are drawn off screen; no display is needed. Standard error carries the
-  // request log alone, so Qt's notices about its set-up are dropped; its critical
+  // access log alone, so Qt's notices about its set-up are dropped; its critical
   // messages stay.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -38,21 +67,41 @@ int main(int argc, char** argv) {
   });
   QGuiApplication application(argc, argv);
 
-  StandInConfig config;
   config.styles = CatalogueStyles();
   config.version = options->version;
-  config.package = UpdatePackage(options->version, options->packageSize);
+  if (!options->packageFile.empty()) {
+    auto package = PackageFromFile(options->packageFile, MaxPackageSize, problem);
+    if (!package) {
+      std::fprintf(stderr, "signmaker-services: %s\n", problem.c_str());
+      return 1;
+    }
+    config.package = std::move(*package);
+  } else {
+    config.package = UpdatePackage(options->version, options->packageSize);
+  }
+  config.limits.maxConnections = options->maxConnections;
+  config.limits.headTime = std::chrono::seconds(options->headerSeconds);
   config.log = [](std::string_view line) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     std::fflush(stderr);
   };
   StandInServer server(std::move(config));
-  const int port = server.Bind(options->port);
+  const int port = server.Bind(options->address, options->port, problem);
   if (port < 0) {
-    std::fprintf(stderr, "signmaker-services: cannot listen on 127.0.0.1:%d\n", options->port);
+    std::fprintf(stderr, "signmaker-services: %s\n", problem.c_str());
     return 1;
   }
   std::printf("%d\n", port);
   std::fflush(stdout);
-  return server.Serve() ? 0 : 1;
+
+  std::thread stopper([&server, &stopSignals] {
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server.Stop();
+  });
+  const bool served = server.Serve();
+  // When Serve ended otherwise than by a signal, the waiting thread gets one of its own.
+  pthread_kill(stopper.native_handle(), SIGTERM);
+  stopper.join();
+  return served ? 0 : 1;
 }

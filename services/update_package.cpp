@@ -2,6 +2,9 @@
 
 #include <zlib.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace signmaker::services {
 namespace {
 
@@ -105,6 +108,29 @@ std::string UpdatePackage(std::string_view version, std::uint64_t dataSize) {
     byte = static_cast<char>(state >> 56);
   }
   return StoredZip({{"readme.txt", std::move(readme)}, {"signmaker/update.dat", std::move(data)}});
+}
+
+std::optional<std::string> PackageFromFile(const std::string& path, std::uint64_t maxSize, std::string& problem) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    problem = path + " is no regular file";
+    return std::nullopt;
+  }
+  std::ifstream file(path, std::ios::binary);
+  std::string bytes;
+  char piece[64 * 1024];
+  while (file.read(piece, sizeof piece) || file.gcount() > 0) {
+    bytes.append(piece, static_cast<std::size_t>(file.gcount()));
+    if (bytes.size() > maxSize) {
+      problem = path + " is larger than " + std::to_string(maxSize) + " bytes";
+      return std::nullopt;
+    }
+  }
+  if (!file.eof()) {
+    problem = "cannot read " + path;
+    return std::nullopt;
+  }
+  return bytes;
 }
 
 }  // namespace signmaker::services

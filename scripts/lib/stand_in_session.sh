@@ -42,10 +42,13 @@ session_stop() {
 _session_file_nonempty() { [ -s "$1" ]; }
 
 # Starts signmaker-services ($1) with the options after it, on a free loopback port.
-# Sets SERVICES_PORT, SERVICES_PID and SERVICES_LOG (one line per request) and exports
-# SIGNMAKER_CONNECT_TO so that the program's three hosts reach the services.
+# Sets SERVICES_PORT, SERVICES_PID, SERVICES_LOG (one line per request), SERVICE_URL (the
+# sign service's root), PACKAGE_URL and PACKAGE_PATH, and exports SIGNMAKER_CONNECT_TO so
+# that the program's three hosts, those of this build (signmaker-services --hosts),
+# reach the services.
 session_start_services() {
-  local program=$1
+  local program=$1 name url authority
+  local -a routes=()
   shift
   SERVICES_LOG=$SESSION_DIR/services.log
   : >"$SERVICES_LOG"
@@ -57,8 +60,22 @@ session_start_services() {
     return 1
   fi
   SERVICES_PORT=$(head -n1 "$SESSION_DIR/services.port")
-  local route="127.0.0.1:$SERVICES_PORT"
-  export SIGNMAKER_CONNECT_TO="www.vobta.example:80:$route,portrait.qq.example:80:$route,download.signmaker.example:80:$route"
+  while read -r name url; do
+    if [[ $url != http://* ]]; then
+      session_log "the $name service of this build is at $url; a session reaches plain http only"
+      return 1
+    fi
+    authority=${url#http://}
+    authority=${authority%%/*}
+    [[ $authority == *:* ]] || authority+=:80
+    routes+=("$authority:127.0.0.1:$SERVICES_PORT")
+    case $name in
+    service) SERVICE_URL=$url ;;
+    package) PACKAGE_URL=$url PACKAGE_PATH=/${url#http://*/} ;;
+    esac
+  done < <("$program" --hosts)
+  SIGNMAKER_CONNECT_TO=$(IFS=,; echo "${routes[*]}")
+  export SIGNMAKER_CONNECT_TO
   session_log "stand-in services on port $SERVICES_PORT"
 }
 
@@ -67,6 +84,16 @@ session_stop_services() {
   kill -TERM "$SERVICES_PID" 2>/dev/null || true
   session_wait_for 10 eval "! kill -0 $SERVICES_PID 2>/dev/null" || kill -KILL "$SERVICES_PID" 2>/dev/null || true
   wait "$SERVICES_PID" 2>/dev/null || true
+}
+
+# Fetches URL $1 into the file $2 from the services, reaching their hosts as the
+# program does.
+session_fetch() {
+  local route
+  local -a routes args=()
+  IFS=, read -ra routes <<<"$SIGNMAKER_CONNECT_TO"
+  for route in "${routes[@]}"; do args+=(--connect-to "$route"); done
+  curl -sf --max-time 10 "${args[@]}" -o "$2" "$1"
 }
 
 # Starts Xvfb on a free display number and exports DISPLAY.
@@ -87,23 +114,24 @@ session_start_display() {
 # one with letters that GBK lacks, before it starts the program.
 SESSION_DESKTOP_NAME=Desktop
 
-# Starts the program ($1) in the scratch folder $SESSION_DIR/run (where it writes its
-# skin files) with HOME $SESSION_DIR/home and its desktop $SESSION_DIR/home/Desktop
-# (another name in SESSION_DESKTOP_NAME is given to the program through the user's
-# folder settings, user-dirs.dirs); with $2 = keep-home it keeps the user's HOME instead.
-# Sets PROGRAM_PID and DESKTOP_DIR; the program's standard output and error go to
-# $SESSION_DIR/program.log.
+# Starts the program ($1) in the scratch folder RUN_DIR, $SESSION_DIR/run (where it
+# writes its skin files) with HOME $SESSION_DIR/home and its desktop
+# $SESSION_DIR/home/Desktop (another name in SESSION_DESKTOP_NAME is given to the program
+# through the user's folder settings, user-dirs.dirs); with $2 = keep-home it keeps the
+# user's HOME instead. Sets PROGRAM_PID and DESKTOP_DIR; the program's standard output
+# and error go to $SESSION_DIR/program.log.
 session_start_program() {
   local program home=$SESSION_DIR/home
   program=$(realpath "$1")
   if [ "${2:-}" = keep-home ]; then home=$HOME; fi
-  mkdir -p "$SESSION_DIR/run" "$SESSION_DIR/home/$SESSION_DESKTOP_NAME"
+  RUN_DIR=$SESSION_DIR/run
+  mkdir -p "$RUN_DIR" "$SESSION_DIR/home/$SESSION_DESKTOP_NAME"
   DESKTOP_DIR=$SESSION_DIR/home/$SESSION_DESKTOP_NAME
   if [ "$SESSION_DESKTOP_NAME" != Desktop ]; then
     mkdir -p "$SESSION_DIR/home/.config"
     printf 'XDG_DESKTOP_DIR="$HOME/%s"\n' "$SESSION_DESKTOP_NAME" >"$SESSION_DIR/home/.config/user-dirs.dirs"
   fi
-  (cd "$SESSION_DIR/run" &&
+  (cd "$RUN_DIR" &&
     exec env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_RUNTIME_DIR \
       -u QT_QPA_PLATFORM HOME="$home" "$program") >"$SESSION_DIR/program.log" 2>&1 &
   PROGRAM_PID=$!

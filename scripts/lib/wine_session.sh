@@ -9,24 +9,32 @@
 # Runs window_probe.exe with the arguments given, bounded in time.
 wine_probe() { timeout 30 wine "$WINDOW_PROBE" "$@" 2>/dev/null | tr -d '\r'; }
 
-# Starts the Windows program ($1) under Wine in $SESSION_DIR/run, which becomes its
-# current folder, where it writes its skin files. The program runs from a copy alone in
-# a folder of its own, $SESSION_DIR/program: it needs nothing beside it. The desktop is
-# the folder SESSION_DESKTOP_NAME (stand_in_session.sh) in the user's folder, set as the
-# desktop of the user's shell folders; it is emptied first, and DESKTOP_DIR set to it.
-# Sets PROGRAM_PID; the exit code of the wine command is the program's. Output goes to
-# $SESSION_DIR/program.log.
+# Starts the Windows program ($1) under Wine in RUN_DIR, $SESSION_DIR/run, which becomes
+# its current folder, where it writes its skin files. The program runs from a copy alone
+# in a folder of its own, $SESSION_DIR/program: it needs nothing beside it. With $2 =
+# in-place it runs where it is instead, and its own folder is RUN_DIR, as for someone who
+# unpacked it and started it there. The desktop is the folder SESSION_DESKTOP_NAME
+# (stand_in_session.sh) in the user's folder, set as the desktop of the user's shell
+# folders; it is emptied first, and DESKTOP_DIR set to it. Sets PROGRAM_PID; the exit
+# code of the wine command is the program's. Output goes to $SESSION_DIR/program.log.
 wine_session_start_program() {
-  local program=$SESSION_DIR/program/$(basename "$1")
-  mkdir -p "$SESSION_DIR/program" "$SESSION_DIR/run"
-  cp "$1" "$program"
+  local program
+  if [ "${2:-}" = in-place ]; then
+    program=$(realpath "$1")
+    RUN_DIR=$(dirname "$program")
+  else
+    program=$SESSION_DIR/program/$(basename "$1")
+    RUN_DIR=$SESSION_DIR/run
+    mkdir -p "$SESSION_DIR/program" "$RUN_DIR"
+    cp "$1" "$program"
+  fi
   DESKTOP_DIR=$WINE_USER_DIR/$SESSION_DESKTOP_NAME
   mkdir -p "$DESKTOP_DIR"
   find "$DESKTOP_DIR" -mindepth 1 -delete
   local folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
   DISPLAY= timeout 60 wine reg add "$folders" /v Desktop /t REG_EXPAND_SZ \
     /d "%USERPROFILE%\\$SESSION_DESKTOP_NAME" /f >/dev/null 2>&1 || return 1
-  (cd "$SESSION_DIR/run" && exec timeout 600 wine "$program") >"$SESSION_DIR/program.log" 2>&1 &
+  (cd "$RUN_DIR" && exec timeout 600 wine "$program") >"$SESSION_DIR/program.log" 2>&1 &
   PROGRAM_PID=$!
   session_pids+=("$PROGRAM_PID")
 }

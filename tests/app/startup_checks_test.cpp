@@ -7,8 +7,10 @@
 
 #include "platform/paths.h"
 #include "resources/skin_blocks.h"
+#include "resources/update_window_def.h"
 #include "tests/app/startup_fakes.h"
 #include "tests/support/recording_downloader.h"
+#include "update/update_texts.h"
 
 namespace signmaker {
 namespace {
@@ -140,7 +142,7 @@ TEST_F(StartupChecksTest, OnlyTheExactVersionBetweenTheFirstTwoAmpersandsIsCurre
                                     "RunModal UpdateWindow", "EndProcess 0"}));
       // The update window started the package download while it was open.
       ASSERT_EQ(downloader.starts.size(), 1u);
-      EXPECT_EQ(downloader.starts[0].targetPath, runtime.desktopFolder + "vink.zip");
+      EXPECT_EQ(downloader.starts[0].targetPath, runtime.desktopFolder + LastUrlSegment(PackageUrl));
     }
   }
 }

@@ -38,11 +38,11 @@ fail() {
 # Whether the files $1 and $2 hold the same bytes.
 same_bytes() { [ -e "$1" ] && cmp -s "$1" "$2"; }
 
-# The program's skin files, written into its current directory before anything else.
+# The program's skin files, written into its current directory (RUN_DIR) before anything else.
 expect_skin_files() {
   local file
   for file in jedata.dll 皮肤.she; do
-    session_wait_for 10 test -s "$SESSION_DIR/run/$file" || fail "skin file $file not written"
+    session_wait_for 10 test -s "$RUN_DIR/$file" || fail "skin file $file not written"
   done
 }
 
@@ -62,7 +62,7 @@ expect_the_sign_made() {
   grep -qF "\"POST /p/re105.php\" 200 " <<<"$posts" || fail "post of style 3 not accepted: $posts"
   grep -qF "style=3 words=\"$words\" " <<<"$posts" || fail "posted words differ: $posts"
   picture=$(sed -n 's/.* picture=\(\/pic\/[0-9a-f]*\.jpg\).*/\1/p' <<<"$posts")
-  curl -sf --max-time 10 -o "$SESSION_DIR/served.jpg" "http://127.0.0.1:$SERVICES_PORT$picture" ||
+  session_fetch "${SERVICE_URL%/}$picture" "$SESSION_DIR/served.jpg" ||
     fail "cannot fetch $picture again"
 }
 
@@ -75,10 +75,10 @@ expect_the_sign_saved() {
 # The update package of 2.5 MB, as served ($SESSION_DIR/served.zip), on the desktop,
 # fetched in three range requests.
 expect_the_package_downloaded() {
-  local ranges
-  session_wait_for 120 same_bytes "$DESKTOP_DIR/vink.zip" "$SESSION_DIR/served.zip" ||
-    fail "vink.zip on the desktop differs from the package: $(ls -l "$DESKTOP_DIR")"
-  ranges=$(grep -c '"GET /vink.zip" 206 ' "$SERVICES_LOG")
+  local ranges name=${PACKAGE_PATH##*/}
+  session_wait_for 120 same_bytes "$DESKTOP_DIR/$name" "$SESSION_DIR/served.zip" ||
+    fail "$name on the desktop differs from the package: $(ls -l "$DESKTOP_DIR")"
+  ranges=$(grep -c "\"GET $PACKAGE_PATH\" 206 " "$SERVICES_LOG")
   ((ranges == 3)) || fail "expected three range requests for 2.5 MB, saw $ranges"
 }
 

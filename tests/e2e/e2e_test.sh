@@ -47,7 +47,7 @@ same_version)
 
 other_version)
   session_start_services "$services" --version 6.5 --package-size 2500000 || fail "services"
-  curl -sf --max-time 10 -o "$SESSION_DIR/served.zip" "http://127.0.0.1:$SERVICES_PORT/vink.zip" ||
+  session_fetch "$PACKAGE_URL" "$SESSION_DIR/served.zip" ||
     fail "cannot fetch the package"
   session_start_display || fail "display"
   session_start_program "$program"
@@ -105,7 +105,7 @@ failures)
   session_click_control "$main" 200 500 100 50
   session_wait_window_named "信息：" 60 || fail "no notice of the failed make"
   session_keys "$FOUND_WINDOW" Return
-  expect_logged "make: POST http://www.vobta.example/p/re105.php: cannot connect"
+  expect_logged "make: POST ${SERVICE_URL%/}/p/re105.php: cannot connect"
 
   "$close_window" "$main" || fail "cannot close the main window"
   expect_clean_exit 30

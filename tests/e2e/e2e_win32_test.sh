@@ -2,7 +2,7 @@
 # One end-to-end case of the Windows program: signmaker.exe under Wine against the
 # stand-in services (the Linux build's) on a private Xvfb display, with Wine's own
 # desktop, in a Wine prefix kept for these tests.
-#   e2e_win32_test.sh CASE SIGNMAKER.EXE SIGNMAKER-SERVICES WINDOW_PROBE.EXE WINEPREFIX
+#   e2e_win32_test.sh CASE SIGNMAKER.EXE SIGNMAKER-SERVICES WINDOW_PROBE.EXE WINEPREFIX [in-place]
 # CASE: same_version  the published version is the program's: make and save a sign
 #       other_version another version is published: notice, update window, package
 #       offline       no network at all: notice, exit code 0, no request
@@ -18,7 +18,8 @@
 # with nothing but a loopback interface (root), where the system reports no connection.
 # Wine's server, Xvfb and the services all start inside it.
 set -uo pipefail
-case=$1 program=$2 services=$3 probe=$4 prefix=$5
+# in-place: the program runs from its own folder (an unpacked zip), not from a copy.
+case=$1 program=$2 services=$3 probe=$4 prefix=$5 in_place=${6:-}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 if [ ! -x "$services" ]; then
@@ -49,7 +50,7 @@ case $case in
 same_version)
   session_start_services "$services" || fail "services"
   session_start_display || fail "display"
-  wine_session_start_program "$program"
+  wine_session_start_program "$program" $in_place
   wine_session_wait_window "$MAIN_WINDOW_SIZE" 90 || fail "no main window"
   main=$FOUND_WINDOW
   expect_skin_files
@@ -67,10 +68,10 @@ same_version)
 
 other_version)
   session_start_services "$services" --version 6.5 --package-size 2500000 || fail "services"
-  curl -sf --max-time 10 -o "$SESSION_DIR/served.zip" "http://127.0.0.1:$SERVICES_PORT/vink.zip" ||
+  session_fetch "$PACKAGE_URL" "$SESSION_DIR/served.zip" ||
     fail "cannot fetch the package"
   session_start_display || fail "display"
-  wine_session_start_program "$program"
+  wine_session_start_program "$program" $in_place
   wine_session_wait_window_named "砚禾提示您！" 90 || fail "no update notice"
   expect_skin_files
   wine_session_confirm "$FOUND_WINDOW" || fail "no button on the notice"
@@ -126,7 +127,7 @@ failures)
   wine_session_click_control "$main" Button "马上制作" || fail "no make button"
   wine_session_wait_window_named "信息：" 60 || fail "no notice of the failed make"
   wine_session_confirm "$FOUND_WINDOW" || fail "no button on the notice"
-  expect_logged "make: POST http://www.vobta.example/p/re105.php: cannot connect"
+  expect_logged "make: POST ${SERVICE_URL%/}/p/re105.php: cannot connect"
 
   wine_session_close "$main" || fail "cannot close the main window"
   expect_clean_exit 60
@@ -135,7 +136,7 @@ failures)
 offline)
   session_start_services "$services" || fail "services"
   session_start_display || fail "display"
-  wine_session_start_program "$program"
+  wine_session_start_program "$program" $in_place
   wine_session_wait_window_named "信息：" 90 || fail "no offline notice"
   expect_skin_files
   wine_session_confirm "$FOUND_WINDOW" || fail "no button on the notice"

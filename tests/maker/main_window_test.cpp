@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "maker/main_window.h"
+#include "maker/make_sign.h"
 #include "maker/style_catalogue.h"
 #include "platform/qt/picture_box.h"
 #include "platform/qt/qt_window.h"
@@ -219,7 +220,7 @@ TEST_F(MainWindowTest, MakeShowsThePictureOfTheChosenStyle) {
   EXPECT_EQ(http_.sent[0].path, "/p/re86.php");
   EXPECT_EQ(TextFromBytes(*http_.sent[0].body),
             "id=AB&id1609=vobta&id1608=vobta_com&id1=90&id2=&id3=&id4=%23FFA98F&idi=vobta&id5=391&id6=1");
-  EXPECT_EQ(http_.fetched, std::vector<Text>{"http://www.vobta.example/pic/1.png"});
+  EXPECT_EQ(http_.fetched, std::vector<Text>{ServiceRoot + "pic/1.png"});
   EXPECT_EQ(main_->window().Picture("图片框1"), picture);
   EXPECT_EQ(Child<platform::qt::PictureBox>(u8"图片框1")->image().size(), QSize(300, 200));
   EXPECT_EQ(Status(), "制作完成");
@@ -348,7 +349,7 @@ TEST_F(MainWindowTest, ASaveThatCannotWriteFailsWithTheReason) {
 TEST_F(MainWindowTest, MakeAgainstALoopbackServicePostsTheFormAndShowsThePicture) {
   testing::ScriptedHttpServer service;
   ASSERT_NE(service.Port(), 0);
-  const std::string route = "www.vobta.example:80:127.0.0.1:" + std::to_string(service.Port());
+  const std::string route = std::string(ServiceHost) + ":80:127.0.0.1:" + std::to_string(service.Port());
   ::setenv("SIGNMAKER_CONNECT_TO", route.c_str(), 1);
   platform::HttpTimeLimits limits;
   limits.whole = std::chrono::seconds(10);
@@ -367,7 +368,7 @@ TEST_F(MainWindowTest, MakeAgainstALoopbackServicePostsTheFormAndShowsThePicture
   const auto requests = service.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].RequestLine(), "POST /p/re31.php HTTP/1.1");
-  EXPECT_EQ(requests[0].Header("Host"), "www.vobta.example");
+  EXPECT_EQ(requests[0].Header("Host"), ServiceHost);
   EXPECT_EQ(requests[0].Header("Content-Type"), "application/x-www-form-urlencoded");
   EXPECT_EQ(requests[0].body,
             "id=55Z&id1609=vobta&id1608=vobta_com&id1=33&id2=5&id3=%230000FF&id4=%2300AAFF&idi=vobta&"

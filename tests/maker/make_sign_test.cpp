@@ -61,7 +61,7 @@ TEST(MakeSignTest, PostsTheFormOfTheChosenStyle) {
     ASSERT_TRUE(post.body.has_value());
     EXPECT_EQ(TextFromBytes(*post.body), c.body);
     EXPECT_NE(post.headers.find("Content-Type: application/x-www-form-urlencoded"), Text::npos);
-    EXPECT_NE(post.headers.find("Referer: http://www.vobta.example" + c.path), Text::npos);
+    EXPECT_NE(post.headers.find("Referer: http://" + Text(ServiceHost) + c.path), Text::npos);
   }
 }
 
@@ -84,7 +84,7 @@ TEST(MakeSignTest, FetchesThePictureThatTheReplyNames) {
     http.QueueGetReply(SomePicture);
     const MakeResult result = Make(http, "AB", 3);
     EXPECT_EQ(http.sent.size(), 1u);
-    EXPECT_EQ(http.fetched, std::vector<Text>{"http://www.vobta.example/" + c.fetched});
+    EXPECT_EQ(http.fetched, std::vector<Text>{ServiceRoot + c.fetched});
     EXPECT_EQ(result.kind, MakeResult::Kind::Made);
     EXPECT_EQ(result.picture, SomePicture);
     EXPECT_EQ(result.status, "制作完成");
@@ -122,7 +122,7 @@ TEST(MakeSignTest, AMakeWithoutAPictureFailsAndSaysWhy) {
          http.QueuePostReply("<img src=\"../pic/1.jpg\">");
          http.QueueGetFailure({platform::StatusCode::TooLarge, "reply body over the limit"});
        },
-       1, "图片没有下载成功：服务器的回复过大", "make: GET http://www.vobta.example/pic/1.jpg: reply body over"},
+       1, "图片没有下载成功：服务器的回复过大", "make: GET " + ServiceRoot + "pic/1.jpg: reply body over"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

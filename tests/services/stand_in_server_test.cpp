@@ -12,8 +12,12 @@
 #include <mutex>
 #include <thread>
 
+#include "app/startup_checks.h"
 #include "gui_application.h"
+#include "maker/style_catalogue.h"
+#include "resources/update_window_def.h"
 #include "services/update_package.h"
+#include "web/url_parts.h"
 
 namespace signmaker::services {
 namespace {
@@ -26,6 +30,12 @@ const std::vector<SignStyle> Styles = {
 };
 constexpr const char* FormType = "application/x-www-form-urlencoded";
 
+// Hosts of the test's own, so that routing is seen to follow the configuration.
+const StandInHosts Hosts = {"signs.test", "version.test", "files.test", "/pkg/vink.zip"};
+const httplib::Headers OnService = {{"Host", "signs.test"}};
+const httplib::Headers OnVersion = {{"Host", "Version.Test:8080"}};
+const httplib::Headers OnPackage = {{"Host", "files.test"}};
+
 // A server on a free loopback port, serving on its own thread for one test.
 class StandInServerTest : public ::testing::Test {
  protected:
@@ -33,6 +43,7 @@ class StandInServerTest : public ::testing::Test {
     EnsureGuiApplication();
     package_ = UpdatePackage("6.5", 2500000);
     StandInConfig config;
+    config.hosts = Hosts;
     config.styles = Styles;
     config.version = "6.5";
     config.package = package_;
@@ -42,8 +53,9 @@ class StandInServerTest : public ::testing::Test {
       logged_.notify_all();
     };
     server_ = std::make_unique<StandInServer>(std::move(config));
-    port_ = server_->Bind(0);
-    ASSERT_GT(port_, 0);
+    std::string problem;
+    port_ = server_->Bind("127.0.0.1", 0, problem);
+    ASSERT_GT(port_, 0) << problem;
     serving_ = std::thread([this] { server_->Serve(); });
   }
   void TearDown() override {
@@ -87,7 +99,7 @@ class StandInServerTest : public ::testing::Test {
 TEST_F(StandInServerTest, SignPostGivesAPageWhosePicturePathServesTheJpeg) {
   auto client = Client();
   const std::string body = "id=%E4%B8%AD%E6%96%87AB&id1=156&id4=%23FF73FF&id5=%23000000&id6=1";
-  const auto reply = client.Post("/p/re119.php", body, FormType);
+  const auto reply = client.Post("/p/re119.php", OnService, body, FormType);
   ASSERT_TRUE(reply);
   ASSERT_EQ(reply->status, 200) << reply->body;
   // The page reads the same after escape decoding: CRLF line ends, no escapes.
@@ -99,7 +111,7 @@ TEST_F(StandInServerTest, SignPostGivesAPageWhosePicturePathServesTheJpeg) {
   const std::string path = PicturePath(reply->body);
   ASSERT_TRUE(path.starts_with("pic/")) << reply->body;
 
-  const auto picture = client.Get("/" + path);
+  const auto picture = client.Get("/" + path, OnService);
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->status, 200);
   EXPECT_EQ(picture->get_header_value("Content-Type"), "image/jpeg");
@@ -108,8 +120,8 @@ TEST_F(StandInServerTest, SignPostGivesAPageWhosePicturePathServesTheJpeg) {
   EXPECT_FALSE(image.isNull());
 
   // The same post names the same picture; other words another one.
-  EXPECT_EQ(PicturePath(client.Post("/p/re119.php", body, FormType)->body), path);
-  const auto other = client.Post("/p/re119.php", "id=XY&id1=156&id4=%23FF73FF&id5=%23000000&id6=1", FormType);
+  EXPECT_EQ(PicturePath(client.Post("/p/re119.php", OnService, body, FormType)->body), path);
+  const auto other = client.Post("/p/re119.php", OnService, "id=XY&id1=156&id4=%23FF73FF&id5=%23000000&id6=1", FormType);
   EXPECT_NE(PicturePath(other->body), path);
 
   // Each request comes on a connection of its own, served by any thread of the server, so
@@ -145,22 +157,24 @@ TEST_F(StandInServerTest, MalformedRequestsGetAClearError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + (" " + c.body.substr(0, 60)));
-    const auto reply = client.Post(c.path, c.body, c.type);
+    const auto reply = client.Post(c.path, OnService, c.body, c.type);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, c.status);
   }
-  for (const char* path : {"/pic/0000000000000000.jpg", "/p/re119.php", "/nothing"}) {
-    const auto reply = client.Get(path);
+  const std::pair<const char*, int> reads[] = {
+      {"/pic/0000000000000000.jpg", 404}, {"/p/re119.php", 405}, {"/nothing", 404}};
+  for (const auto& [path, status] : reads) {
+    const auto reply = client.Get(path, OnService);
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, 404) << path;
+    EXPECT_EQ(reply->status, status) << path;
   }
   // The server is still there.
-  EXPECT_EQ(client.Post("/p/re119.php", good, FormType)->status, 200);
+  EXPECT_EQ(client.Post("/p/re119.php", OnService, good, FormType)->status, 200);
 }
 
 TEST_F(StandInServerTest, VersionChannelPublishesTheVersionBetweenTheFirstTwoAmpersands) {
   auto client = Client();
-  const auto reply = client.Get("/fcg-bin/cgi_get_portrait.fcg?uins=509183726");
+  const auto reply = client.Get("/fcg-bin/cgi_get_portrait.fcg?uins=509183726", OnVersion);
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->status, 200);
   const std::string& body = reply->body;
@@ -169,12 +183,12 @@ TEST_F(StandInServerTest, VersionChannelPublishesTheVersionBetweenTheFirstTwoAmp
   const auto second = body.find('&', first + 1);
   ASSERT_NE(second, std::string::npos);
   EXPECT_EQ(body.substr(first + 1, second - first - 1), "6.5");
-  EXPECT_EQ(client.Get("/fcg-bin/cgi_get_portrait.fcg?uins=1")->status, 404);
+  EXPECT_EQ(client.Get("/fcg-bin/cgi_get_portrait.fcg?uins=1", OnVersion)->status, 404);
 }
 
 TEST_F(StandInServerTest, PackageAnswersTheProbeAndEveryRange) {
   auto client = Client();
-  const auto probe = client.Get("/vink.zip");
+  const auto probe = client.Get("/pkg/vink.zip", OnPackage);
   ASSERT_TRUE(probe);
   EXPECT_EQ(probe->status, 200);
   EXPECT_EQ(probe->get_header_value("Content-Length"), std::to_string(package_.size()));
@@ -198,7 +212,7 @@ TEST_F(StandInServerTest, PackageAnswersTheProbeAndEveryRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.range);
-    const auto reply = client.Get("/vink.zip", {{"Range", c.range}});
+    const auto reply = client.Get("/pkg/vink.zip", {{"Host", "files.test"}, {"Range", c.range}});
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, c.status);
     EXPECT_EQ(reply->get_header_value("Content-Range"), c.contentRange);
@@ -219,8 +233,9 @@ TEST_F(StandInServerTest, ServesManyRangesAtOnce) {
     threads.emplace_back([&, n] {
       auto client = Client();
       const std::uint64_t end = n + 1 == count ? package_.size() : (n + 1) * Range - 1;
-      const auto reply = client.Get(
-          "/vink.zip", {{"Range", "bytes=" + std::to_string(n * Range) + "-" + std::to_string(end)}});
+      const auto reply = client.Get("/pkg/vink.zip", {{"Host", "files.test"},
+                                                      {"Range", "bytes=" + std::to_string(n * Range) + "-" +
+                                                                    std::to_string(end)}});
       if (reply && reply->status == 206) parts[n] = reply->body;
     });
   }
@@ -228,6 +243,43 @@ TEST_F(StandInServerTest, ServesManyRangesAtOnce) {
   std::string joined;
   for (const auto& part : parts) joined += part;
   EXPECT_TRUE(joined == package_);
+}
+
+// Each service answers under its own host alone; a host that none has is misdirected.
+TEST_F(StandInServerTest, EachServiceAnswersUnderItsHostOnly) {
+  auto client = Client();
+  struct Case {
+    const char* host;
+    const char* path;
+    int status;
+  };
+  const Case cases[] = {
+      {"files.test", "/pkg/vink.zip", 200},
+      {"FILES.test:80", "/pkg/vink.zip", 200},
+      {"signs.test", "/pkg/vink.zip", 404},
+      {"version.test", "/pkg/vink.zip", 404},
+      {"files.test", "/vink.zip", 404},
+      {"files.test", "/fcg-bin/cgi_get_portrait.fcg?uins=509183726", 404},
+      {"version.test", "/fcg-bin/cgi_get_portrait.fcg?uins=509183726", 200},
+      {"127.0.0.1", "/fcg-bin/cgi_get_portrait.fcg?uins=509183726", 421},
+      {"www.vobta.example", "/pkg/vink.zip", 421},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.host) + c.path);
+    const auto reply = client.Get(c.path, {{"Host", c.host}});
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, c.status);
+  }
+  EXPECT_EQ(client.Post("/pkg/vink.zip", OnPackage, "x", FormType)->status, 405);
+}
+
+// The services of a build answer where the program of the same build asks.
+TEST(StandInHostsTest, AreThoseTheProgramReaches) {
+  const StandInHosts hosts = BuildHosts();
+  EXPECT_EQ(hosts.service, UrlHost("http://" + std::string(ServiceHost) + "/"));
+  EXPECT_EQ(hosts.version, UrlHost(VersionUrl));
+  EXPECT_EQ(hosts.package, UrlHost(PackageUrl));
+  EXPECT_EQ(hosts.packagePath, UrlPath(PackageUrl));
 }
 
 }  // namespace

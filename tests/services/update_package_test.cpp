@@ -63,5 +63,22 @@ TEST_F(UpdatePackageTest, PackageHoldsAReadmeAndDataOfTheAskedSize) {
   EXPECT_EQ(RunShell("unzip -p '" + zip + "' signmaker/update.dat | wc -c").first, "300000\n");
 }
 
+// A package of one's own is served as it is, when it is a regular file within the limit.
+TEST_F(UpdatePackageTest, PackageFromAFileIsTakenWhole) {
+  const std::string bytes = std::string("PK\x03\x04\0", 5) + std::string(5000, 'z');
+  const std::string path = Write(bytes);
+  std::string problem;
+  const auto package = PackageFromFile(path, 5005, problem);
+  ASSERT_TRUE(package) << problem;
+  EXPECT_TRUE(*package == bytes);
+
+  const std::string refused[] = {path, folder_.string(), (folder_ / "missing.zip").string()};
+  for (const std::string& file : refused) {
+    problem.clear();
+    EXPECT_FALSE(PackageFromFile(file, file == path ? 5004 : 5005, problem)) << file;
+    EXPECT_FALSE(problem.empty()) << file;
+  }
+}
+
 }  // namespace
 }  // namespace signmaker::services

@@ -16,12 +16,16 @@
 #include "tests/support/fake_runtime.h"
 #include "tests/support/forwarding_services.h"
 #include "tests/support/recording_downloader.h"
+#include "update/update_texts.h"
 
 namespace signmaker {
 namespace {
 
 namespace names = UpdateWindowControls;
 namespace columns = UpdateListColumns;
+
+// The package's file name: the last segment of its URL, chosen at build time.
+const Text PackageName = LastUrlSegment(PackageUrl);
 
 // The real toolkit, except that opening a URL is only recorded.
 class UrlRecordingToolkit : public fakes::ForwardingToolkit {
@@ -86,11 +90,11 @@ TEST_F(UpdateWindowTest, StartsThePackageDownloadToTheDesktopWhenCreated) {
   WhileOpen({[&] {
     ASSERT_EQ(downloader.starts.size(), 1u);
     EXPECT_EQ(downloader.starts[0].url, PackageUrl);
-    EXPECT_EQ(downloader.starts[0].targetPath, "/home/李/桌面/vink.zip");
+    EXPECT_EQ(downloader.starts[0].targetPath, "/home/李/桌面/" + PackageName);
     EXPECT_EQ(downloader.starts[0].threadCount, 10);
     EXPECT_EQ(downloader.starts[0].flag, 1);
     EXPECT_EQ(window.Window().RowCount(names::List), 1);
-    EXPECT_EQ(Row(0), (std::vector<Text>{"1", "vink.zip", "", "", "", ""}));
+    EXPECT_EQ(Row(0), (std::vector<Text>{"1", PackageName, "", "", "", ""}));
   }});
   EXPECT_EQ(counters.downloadCount.load(), 1);
 }
@@ -99,7 +103,7 @@ TEST_F(UpdateWindowTest, ReportsFillTheRowOfTheirOwnTaskOnly) {
   WhileOpen({
       [&] { Report(0, {{1, EventProgress, 5000000, 1048576}, {1, EventProgress, 5000000, 2500000}}); },
       [&] {
-        EXPECT_EQ(Row(0), (std::vector<Text>{"1", "vink.zip", "2.4 MB", "4.8 MB", "50%", "升级中"}));
+        EXPECT_EQ(Row(0), (std::vector<Text>{"1", PackageName, "2.4 MB", "4.8 MB", "50%", "升级中"}));
         EXPECT_EQ(counters.shownRow.load(), 0);
         Report(0, {{4, EventProgress, 5000000, 5000000}, {0, EventProgress, 1, 1}});
       },
@@ -118,7 +122,7 @@ TEST_F(UpdateWindowTest, ReportsFillTheRowOfTheirOwnTaskOnly) {
         second.join();
       },
       [&] {
-        EXPECT_EQ(Row(0), (std::vector<Text>{"1", "vink.zip", "200 Byte", "200 Byte", "100%", "升级中"}));
+        EXPECT_EQ(Row(0), (std::vector<Text>{"1", PackageName, "200 Byte", "200 Byte", "100%", "升级中"}));
         EXPECT_EQ(Row(1), (std::vector<Text>{"", "", "100 Byte", "400 Byte", "25%", "升级中"}));
       },
   });
@@ -159,7 +163,7 @@ TEST_F(UpdateWindowTest, AFailedDownloadSaysSoAndKeepsItsSizes) {
       [&] { Report(0, {{1, EventProgress, 5000000, 5000000}, {1, EventFailed, 0, 0}}); },
       [&] {
         window.CheckCompletion();
-        EXPECT_EQ(Row(0), (std::vector<Text>{"1", "vink.zip", "4.8 MB", "4.8 MB", "100%", "更新失败"}));
+        EXPECT_EQ(Row(0), (std::vector<Text>{"1", PackageName, "4.8 MB", "4.8 MB", "100%", "更新失败"}));
       },
   });
 }
@@ -183,12 +187,12 @@ TEST_F(UpdateWindowTest, ASecondStartClearsTheListAndItsReportsHaveNoRow) {
       [&] {
         ASSERT_EQ(downloader.starts.size(), 2u);
         EXPECT_EQ(window.Window().RowCount(names::List), 1);
-        EXPECT_EQ(Row(0), (std::vector<Text>{"2", "vink.zip", "", "", "", ""}));
+        EXPECT_EQ(Row(0), (std::vector<Text>{"2", PackageName, "", "", "", ""}));
         Report(1, {{2, EventFinished, 100, 100}});
       },
       [&] {
         EXPECT_EQ(window.Window().RowCount(names::List), 1);
-        EXPECT_EQ(Row(0), (std::vector<Text>{"2", "vink.zip", "", "", "", ""}));
+        EXPECT_EQ(Row(0), (std::vector<Text>{"2", PackageName, "", "", "", ""}));
         EXPECT_EQ(counters.shownRow.load(), 1);
         window.CheckCompletion();
         EXPECT_EQ(Row(0)[5], "");

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the program's icon: an amber sign on a post over graphite, the skin's colours,
-at 16, 32 and 48 pixels, as an .ico file of 32-bit pictures (usage: make_icon.py OUT)."""
+"""Draws the program's icon, an amber sign on a post over graphite (the skin's colours), for
+both systems from one drawing:
+  make_icon.py ico OUT.ico        Windows: 16, 32 and 48 pixels of 32-bit pictures in one file
+  make_icon.py png SIZE OUT.png   Linux: one size, for the desktop's icon theme"""
 import struct
 import sys
+import zlib
 
 GRAPHITE = (0x2b, 0x2d, 0x30)
 AMBER = (0xf0, 0xa0, 0x30)
@@ -33,7 +36,7 @@ def image(n):
     return header + b"".join(rows) + bytes(mask_row * n)
 
 
-def main():
+def ico():
     sizes = (16, 32, 48)
     images = [image(n) for n in sizes]
     out = struct.pack("<HHH", 0, 1, len(sizes))
@@ -41,8 +44,27 @@ def main():
     for n, data in zip(sizes, images):
         out += struct.pack("<BBBBHHII", n, n, 0, 0, 1, 32, len(data), offset)
         offset += len(data)
-    with open(sys.argv[1], "wb") as f:
-        f.write(out + b"".join(images))
+    return out + b"".join(images)
+
+
+def png(n):
+    """An n-pixel RGBA PNG of the drawing."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y, n)) for x in range(n)) for y in range(n))
+    header = struct.pack(">IIBBBBB", n, n, 8, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
+
+
+def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "ico":
+        data, out = ico(), sys.argv[2]
+    elif len(sys.argv) == 4 and sys.argv[1] == "png" and sys.argv[2].isdigit():
+        data, out = png(int(sys.argv[2])), sys.argv[3]
+    else:
+        sys.exit(__doc__)
+    with open(out, "wb") as f:
+        f.write(data)
 
 
 main()
