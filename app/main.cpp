@@ -20,8 +20,15 @@ int Run() {
 }  // namespace
 
 #ifdef _WIN32
-// A window program on Windows (no console); the command line is not used.
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return Run(); }
+// A window program on Windows (no console); the command line is not used. Before
+// anything else, every DLL loaded from now on comes from the system folder alone: not
+// from the program's folder, where a DLL of a system's name could have been put beside
+// it, nor from the current directory. (The program imports only known system DLLs and
+// common controls, which the manifest redirects, and binds WinInet itself.)
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  return Run();
+}
 #else
 int main() { return Run(); }
 #endif

@@ -65,6 +65,12 @@ TaskState SettleFile(DownloadTask& task, TaskState state, std::int32_t done) {
       DiscardPartialFile(*task.fileHandle, partialPath, *task.runtime);
       return TaskState::Failed;
     }
+    // The package came from the internet, and the system is to warn before it is opened;
+    // it is whole all the same when the mark cannot be set.
+    if (platform::Status marked = task.runtime->MarkFromInternet(task.targetPath, Text(task.urlCopy));
+        !marked.IsOk()) {
+      LogTaskFailure(task, "mark " + task.targetPath.ToGbk() + " as from the internet", marked);
+    }
     return state;
   }
   if (state == TaskState::Running) {

@@ -58,12 +58,14 @@ Prepared PrepareTask(const Text& url, const platform::Path& targetPath, std::int
     log.LogFailure(attempt + ": size probe", probe);
     return {};
   }
-  // Sizes, offsets and counters are 32-bit: larger lengths are refused before any file
-  // is made. Without a length there is nothing to fetch in ranges, and an empty file
-  // is no package: no file is made either.
-  if (probed > std::numeric_limits<std::int32_t>::max()) {
+  // Lengths past the limit are refused before any file is made. Without a length there
+  // is nothing to fetch in ranges, and an empty file is no package: no file is made
+  // either.
+  static_assert(DownloadSizeLimit <= std::numeric_limits<std::int32_t>::max(), "sizes and offsets are 32-bit");
+  if (probed > DownloadSizeLimit) {
     log.LogFailure(attempt, {platform::StatusCode::TooLarge, "a length of " + std::to_string(probed) +
-                                                                 " bytes is past 2 GiB"});
+                                                                 " bytes is past the limit of " +
+                                                                 std::to_string(DownloadSizeLimit)});
     return {};
   }
   if (probed == 0) {

@@ -57,6 +57,10 @@ void MainWindow::SaveSign() {
     toolkit_.ShowMessageBox("无法保存到 " + path.ToGbk() + "：" + FailurePhrase(written), Text(InformationCaption));
     return;
   }
+  // The picture came from the internet; the system is to warn before it is opened.
+  if (platform::Status marked = runtime_.MarkFromInternet(path, pictureUrl_); !marked.IsOk()) {
+    runtime_.LogFailure("save: mark " + path.ToGbk() + " as from " + pictureUrl_, marked);
+  }
   window_->SetText(names::Status, Text(SavedStatus));
 }
 
@@ -79,6 +83,7 @@ void MainWindow::MakeSign() {
         Fail("下载的内容不是图片" + ReplyStatusNote(result.pictureStatus));
         return;
       }
+      pictureUrl_ = std::move(result.pictureUrl);
       window_->SetText(names::Status, result.status);
       return;
     case MakeResult::Kind::Failed:
@@ -89,6 +94,7 @@ void MainWindow::MakeSign() {
 
 void MainWindow::Fail(const Text& reason) {
   [[maybe_unused]] const platform::Status emptied = window_->SetPicture(names::Picture, {});
+  pictureUrl_.clear();
   window_->SetText(names::Status, Text(MakeFailedStatus));
   toolkit_.ShowMessageBox(reason, Text(InformationCaption));
 }

@@ -56,6 +56,7 @@ class MainWindow {
   platform::HttpClient& http_;
   const platform::CodeConversion& conversion_;
   std::unique_ptr<platform::Window> window_;
+  Text pictureUrl_;  // where the picture the area holds came from
 };
 
 }  // namespace signmaker

@@ -45,6 +45,13 @@ class Runtime {
   // Other failures: SystemError.
   virtual Status SetFileAttributeBits(const Path& path, std::uint32_t attributes) = 0;
 
+  // Marks the regular file at `path` as one that came from `url` on the internet, as
+  // browsers mark their downloads, so that the system warns before it is opened: on
+  // Windows the internet zone in its Zone.Identifier stream (nothing is written on a
+  // volume that keeps no such streams), on Linux the URL in its user.xdg.origin.url
+  // attribute. A link is never followed. Failures: NotRegularFile, SystemError.
+  virtual Status MarkFromInternet(const Path& path, std::string_view url) = 0;
+
   // Writes one line to the program's diagnostic log: what was attempted (GBK, for
   // example "save /home/a/Desktop/x.jpg") and why it failed. The log is standard error
   // on Linux; on Windows the debugger's output, and standard error when the program

@@ -173,6 +173,17 @@ class PosixRuntime final : public Runtime {
     return {};
   }
 
+  Status MarkFromInternet(const Path& path, std::string_view url) override {
+    const FileDescriptor file(::open(path.Native().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (!file.Valid()) return ErrnoStatus(errno);
+    struct stat status {};
+    if (fstat(file.Get(), &status) != 0) return ErrnoStatus(errno);
+    if (!S_ISREG(status.st_mode)) return {StatusCode::NotRegularFile, "not a regular file"};
+    const std::string origin = CodeConversion::Default().GbkToUtf8(url);
+    if (fsetxattr(file.Get(), "user.xdg.origin.url", origin.data(), origin.size(), 0) != 0) return ErrnoStatus(errno);
+    return {};
+  }
+
   // One write per line, under a lock: lines of different threads never mix.
   void LogFailure(std::string_view attempted, const Status& why) override {
     const std::string line = CodeConversion::Default().GbkToUtf8(DiagnosticLine(attempted, why)) + "\n";

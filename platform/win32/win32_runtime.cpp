@@ -127,6 +127,36 @@ class Win32Runtime final : public Runtime {
     return {};
   }
 
+  // The mark browsers give their downloads: the internet zone (3) and the URL, in the
+  // file's Zone.Identifier stream. The file is opened as itself first, so that a link is
+  // refused, and asked whether its volume keeps named streams at all.
+  Status MarkFromInternet(const Path& path, std::string_view url) override {
+    const OwnedHandle file(CreateFileW(path.Native().c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.Valid()) return win32::ErrorStatus(GetLastError());
+    if (!win32::IsRegularFile(file.Get())) return {StatusCode::NotRegularFile, "not a regular file"};
+    DWORD flags = 0;
+    if (!GetVolumeInformationByHandleW(file.Get(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
+      return win32::ErrorStatus(GetLastError());
+    }
+    if ((flags & FILE_NAMED_STREAMS) == 0) return {};
+    // The URL comes from a server: nothing in it may start a line of its own.
+    std::string host(url.substr(0, 2000));
+    for (char& c : host) {
+      if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    }
+    const std::string mark = "[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=" + host + "\r\n";
+    const OwnedHandle stream(CreateFileW((path.Native() + L":Zone.Identifier").c_str(), GENERIC_WRITE, 0, nullptr,
+                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!stream.Valid()) return win32::ErrorStatus(GetLastError());
+    DWORD written = 0;
+    if (!::WriteFile(stream.Get(), mark.data(), static_cast<DWORD>(mark.size()), &written, nullptr) ||
+        written != mark.size()) {
+      return win32::ErrorStatus(GetLastError());
+    }
+    return {};
+  }
+
   // The debugger's output always; standard error too when the program has one (a
   // window program started from a console, or with its error output redirected).
   void LogFailure(std::string_view attempted, const Status& why) override {

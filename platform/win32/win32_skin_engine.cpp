@@ -1,6 +1,11 @@
 // The skin engine on Windows: the library file is opened as itself and held open
-// without write or delete sharing while its bytes are compared and the loader maps
-// it, so the file loaded is the file compared. The engine's entry point is
+// without write or delete sharing while its bytes are compared and the loader maps it.
+// The loader is given the file's final path, taken from the open handle with every
+// link in it resolved, so that a folder link switched after the comparison cannot lead
+// the loader to another file; a file on a network or removable drive, which could serve
+// the loader other bytes than it served the comparison, is refused. The engine's own
+// imports come from its folder and the system folder, never the current directory.
+// The engine's entry point is
 // `int __stdcall SkinH_AttachEx(const char* skinFile, const char* password)`, exported
 // undecorated and taking GBK texts (the program's own engine, built from skin/win32/).
 // The callee removes the arguments, so calling it through any other pointer type would
@@ -61,6 +66,47 @@ Status EngineText(const Path& skinFile, Text* text) {
   return {};
 }
 
+// True when `path`, opened as itself, is the very file open as `file`.
+bool NamesTheFile(HANDLE file, const std::wstring& path) {
+  const OwnedHandle named(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION open{}, found{};
+  return named.Valid() && GetFileInformationByHandle(file, &open) && GetFileInformationByHandle(named.Get(), &found) &&
+         open.dwVolumeSerialNumber == found.dwVolumeSerialNumber && open.nFileIndexHigh == found.nFileIndexHigh &&
+         open.nFileIndexLow == found.nFileIndexLow;
+}
+
+// The final path of the open `file`, every link in it resolved, as a plain drive path
+// for the loader. It is checked to name the file itself: Wine works the name out again
+// from the path the file was opened by, so a link switched meanwhile gives another.
+// Refused (InvalidArgument) on a drive that is not a local fixed one.
+Status FinalPath(HANDLE file, std::wstring* path) {
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return win32::ErrorStatus(GetLastError());
+    if (length < name.size()) {
+      name.resize(length);
+      break;
+    }
+    name.resize(length + 1);
+  }
+  // "\\?\C:\..." names a drive; "\\?\UNC\..." a share on the network.
+  constexpr std::wstring_view Prefix = L"\\\\?\\";
+  if (name.starts_with(Prefix)) name.erase(0, Prefix.size());
+  const bool onDrive = name.size() > 3 && name[1] == L':' && name[2] == L'\\';
+  const UINT type = onDrive ? GetDriveTypeW(name.substr(0, 3).c_str()) : DRIVE_REMOTE;
+  if (type != DRIVE_FIXED && type != DRIVE_RAMDISK) {
+    return {StatusCode::InvalidArgument, "the engine lies on a network or removable drive"};
+  }
+  if (!NamesTheFile(file, name)) {
+    return {StatusCode::Mismatch, "the engine's path led to another file between its check and its load"};
+  }
+  *path = std::move(name);
+  return {};
+}
+
 class Win32SkinEngine final : public SkinEngine {
  public:
   Status Attach(const Path& libraryPath, std::span<const std::uint8_t> expected, const Path& skinFile,
@@ -77,7 +123,10 @@ class Win32SkinEngine final : public SkinEngine {
     if (!file.Valid()) return win32::OpenFailure(full, GetLastError());
     if (!win32::IsRegularFile(file.Get())) return {StatusCode::NotRegularFile, "not a regular file"};
     if (Status same = HoldsExactly(file.Get(), expected); !same.IsOk()) return same;
-    HMODULE library = LoadLibraryExW(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    std::wstring loaded;
+    if (Status located = FinalPath(file.Get(), &loaded); !located.IsOk()) return located;
+    HMODULE library =
+        LoadLibraryExW(loaded.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (library == nullptr) return {StatusCode::NotLoaded, win32::ErrorStatus(GetLastError()).Reason()};
     using AttachEntry = int(__stdcall*)(const char*, const char*);
     const auto entry = reinterpret_cast<AttachEntry>(

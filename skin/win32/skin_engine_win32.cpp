@@ -33,15 +33,16 @@ std::optional<std::wstring> WideFromGbk(const char* text) {
   return wide;
 }
 
-// The skin in the regular file at `path`. A pipe, a console or another device is refused
-// before anything is read from it, so that reading never waits.
+// The skin in the regular file at `path`, opened as itself and held without write or
+// delete sharing while it is read, as the program opens the engine: a link in its place,
+// a folder, a pipe, a console or another device is refused before anything is read from
+// it, so that reading never waits and never goes elsewhere.
 std::optional<SkinFile> ReadSkin(const std::wstring& path) {
   const OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file || ::GetFileType(file.Get()) != FILE_TYPE_DISK) return std::nullopt;
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file || !signmaker::platform::win32::IsRegularFile(file.Get())) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!::GetFileInformationByHandle(file.Get(), &information) ||
-      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || information.nFileSizeHigh != 0 ||
+  if (!::GetFileInformationByHandle(file.Get(), &information) || information.nFileSizeHigh != 0 ||
       information.nFileSizeLow > MaxSkinFileSize) {
     return std::nullopt;
   }

@@ -104,28 +104,70 @@ TEST(ProgramFile, IconComesInTheSizesTheSystemAsksFor) {
   }
 }
 
-TEST(ProgramFile, NeedsNoLibraryButTheSystems) {
-  // Mapped as an image without loading what it imports, so that its import table can be read.
-  HMODULE image = ::LoadLibraryExW(ProgramFile.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
-  ASSERT_NE(image, nullptr);
-  const auto* base = reinterpret_cast<const BYTE*>(image);
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  ASSERT_NE(imports.VirtualAddress, 0u);
-  const std::vector<std::string> system = {"advapi32.dll", "comctl32.dll", "gdi32.dll",    "kernel32.dll",
-                                           "msimg32.dll",  "msvcrt.dll",   "ole32.dll",    "oleaut32.dll",
-                                           "shell32.dll",  "user32.dll",   "windowscodecs.dll",
-                                           "ws2_32.dll",   "shlwapi.dll",  "version.dll"};
-  int count = 0;
-  for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-       entry->Name != 0; ++entry, ++count) {
-    std::string name(reinterpret_cast<const char*>(base + entry->Name));
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    EXPECT_NE(std::find(system.begin(), system.end(), name), system.end()) << name << " is no system library";
+// The program file mapped as an image without loading what it imports, so that its
+// headers and import table can be read.
+class ProgramImage {
+ public:
+  ProgramImage() : module_(::LoadLibraryExW(ProgramFile.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES)) {}
+  ~ProgramImage() {
+    if (module_ != nullptr) ::FreeLibrary(module_);
   }
-  EXPECT_GT(count, 0);
-  ::FreeLibrary(image);
+  ProgramImage(const ProgramImage&) = delete;
+  ProgramImage& operator=(const ProgramImage&) = delete;
+
+  bool Loaded() const { return module_ != nullptr; }
+  const BYTE* Base() const { return reinterpret_cast<const BYTE*>(module_); }
+  const IMAGE_NT_HEADERS& Headers() const {
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(Base());
+    return *reinterpret_cast<const IMAGE_NT_HEADERS*>(Base() + dos->e_lfanew);
+  }
+  // The names of the DLLs it imports, in small letters.
+  std::vector<std::string> Imports() const {
+    std::vector<std::string> names;
+    const IMAGE_DATA_DIRECTORY& imports = Headers().OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (imports.VirtualAddress == 0) return names;
+    for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(Base() + imports.VirtualAddress);
+         entry->Name != 0; ++entry) {
+      std::string name(reinterpret_cast<const char*>(Base() + entry->Name));
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+      names.push_back(name);
+    }
+    return names;
+  }
+
+ private:
+  HMODULE module_;
+};
+
+// Every DLL the program imports is one the loader takes from the system folder whatever
+// lies beside the program: a known DLL of Windows 7 to 11 (the KnownDLLs of the system's
+// session manager), or common controls, which the manifest redirects to the system's
+// side-by-side store. A DLL found by search (WinInet, say) could be planted beside the
+// program in a downloads folder, and would run before the program itself.
+TEST(ProgramFile, ImportsOnlyDllsThatCannotBePlanted) {
+  const ProgramImage image;
+  ASSERT_TRUE(image.Loaded());
+  const std::vector<std::string> known = {
+      "advapi32.dll", "comdlg32.dll", "gdi32.dll",  "imm32.dll",  "kernel32.dll", "msvcrt.dll",
+      "ole32.dll",    "oleaut32.dll", "rpcrt4.dll", "sechost.dll", "shell32.dll", "shlwapi.dll",
+      "user32.dll",   "ws2_32.dll",   "comctl32.dll"};
+  const std::vector<std::string> imports = image.Imports();
+  EXPECT_FALSE(imports.empty());
+  for (const std::string& name : imports) {
+    EXPECT_NE(std::find(known.begin(), known.end(), name), known.end()) << name << " could be planted";
+  }
+}
+
+// ASLR and DEP, and no SEH handlers, as the image itself declares them.
+TEST(ProgramFile, IsMarkedForAslrDepAndNoSeh) {
+  const ProgramImage image;
+  ASSERT_TRUE(image.Loaded());
+  const WORD characteristics = image.Headers().OptionalHeader.DllCharacteristics;
+  EXPECT_TRUE(characteristics & IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE);
+  EXPECT_TRUE(characteristics & IMAGE_DLLCHARACTERISTICS_NX_COMPAT);
+  EXPECT_TRUE(characteristics & IMAGE_DLLCHARACTERISTICS_NO_SEH);
+  // The relocations that ASLR needs are kept.
+  EXPECT_NE(image.Headers().OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_BASERELOC].Size, 0u);
 }
 
 }  // namespace

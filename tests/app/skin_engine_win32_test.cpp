@@ -95,6 +95,55 @@ TEST_F(SkinEngineTest, OnlyTheVeryBytesOfTheEngineAreLoaded) {
   EXPECT_EQ(AttachCode(), StatusCode::NotRegularFile);
 }
 
+// The engine's folder is a link that another process switches, as fast as it can, between
+// a folder with the program's engine and one with a foreign library of the same name.
+// Whenever the bytes compared are the program's, the file loaded is the one compared:
+// the foreign library is never loaded, however the switches fall between the comparison
+// and the load. The link is switched Linux-side, as Wine keeps its links there.
+TEST_F(SkinEngineTest, OnlyTheComparedFileIsLoadedWhileAFolderLinkSwitches) {
+  using UnixFileName = char*(__cdecl*)(const wchar_t*);
+  const auto unixFileName = reinterpret_cast<UnixFileName>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (unixFileName == nullptr) GTEST_SKIP() << "the link is switched through Wine's own file names";
+  fs::create_directories(dir_ / "a");
+  fs::create_directories(dir_ / "b");
+  WriteBytes(dir_ / "a" / "jedata.dll", SkinEngineBlock());
+  fs::copy_file(fs::path(L"" SIGNMAKER_PLANTED_ENGINE), dir_ / "b" / "jedata.dll");
+  char* unixDir = unixFileName(dir_.c_str());
+  ASSERT_NE(unixDir, nullptr);
+  const std::string folder(unixDir);
+  ::HeapFree(::GetProcessHeap(), 0, unixDir);
+  // The switcher ends once "stop" appears, or after a bounded number of switches should
+  // it never come; it holds none of the test's output, and says it ended in "stopped".
+  std::wstring command = L"/bin/sh -c \"exec </dev/null >/dev/null 2>&1; cd '" + fs::path(folder).wstring() +
+                         L"' || exit; n=0; while [ ! -e stop ] && [ $n -lt 100000 ]; do "
+                         L"ln -sfn a cur.new && mv -Tf cur.new cur; ln -sfn b cur.new && mv -Tf cur.new cur; "
+                         L"n=$((n+1)); done; : > stopped\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION switcher{};
+  ASSERT_TRUE(::CreateProcessW(L"Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &switcher));
+  ::CloseHandle(switcher.hThread);
+  ::CloseHandle(switcher.hProcess);
+  const platform::Path engine = platform::Join(platform::Path((dir_ / "cur").native()), "jedata.dll");
+  int loaded = 0, refused = 0;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const StatusCode code = SkinEngine::Default().Attach(engine, SkinEngineBlock(), SkinFile(), "").Code();
+    if (code == StatusCode::Ok) ++loaded;
+    if (code == StatusCode::Mismatch) ++refused;
+  }
+  WriteBytes(dir_ / "stop", std::vector<std::uint8_t>{});
+  // Wine gives no handle to wait on for a Linux process; its own mark tells its end.
+  for (int wait = 0; wait < 300 && !fs::exists(dir_ / "stopped"); ++wait) ::Sleep(100);
+  EXPECT_TRUE(fs::exists(dir_ / "stopped"));
+  wchar_t ran[8] = {};
+  EXPECT_EQ(::GetEnvironmentVariableW(L"SIGNMAKER_PLANTED_ENGINE_RAN", ran, 8), 0u) << "the foreign library was loaded";
+  // Both folders were met: the switches did fall between the attaches.
+  EXPECT_GT(loaded, 0);
+  EXPECT_GT(refused, 0);
+}
+
 TEST_F(SkinEngineTest, AFileOpenForWritingIsNotLoaded) {
   // A writer could change the bytes between the comparison and the load.
   const std::wstring path = (dir_ / "jedata.dll").wstring();

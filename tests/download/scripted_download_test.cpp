@@ -115,6 +115,10 @@ TEST(ScriptedDownload, SendsTheHeaderBlockAndOneRequestPerRange) {
   ASSERT_TRUE(downloader.kernel.WaitUntilAllClosed());
   ExpectCompleteSequence(recorder->Reports(), 1, 5000000);
   EXPECT_TRUE(ReadWholeFile(out.Path() / "pkg.zip") == ResourceBytes(5000000));
+  // The whole package is marked as from the internet, with its URL.
+  const platform::Path package((out.Path() / "pkg.zip").native());
+  EXPECT_EQ(downloader.runtime.marks,
+            (std::vector<std::pair<Text, Text>>{{package.ToGbk(), server.Url("/files/pkg.zip")}}));
 
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 7u);  // name probe, size probe, five ranges
@@ -224,6 +228,7 @@ TEST(ScriptedDownload, ARangeThatGoesWrongFailsTheTask) {
     EXPECT_EQ(reports.back().event, EventFailed);
     ExpectOrderedProgress(reports, 1, total);
     ExpectNoPackage(out, "pkg.zip");
+    EXPECT_TRUE(downloader.runtime.marks.empty());
     // The failing range is logged with its reason. A server that ignores the ranges
     // fails the first range already, and any other launched before that was seen.
     const std::vector<std::string> failures = downloader.runtime.Failures();
@@ -316,6 +321,9 @@ TEST(ScriptedDownload, RefusedStartsCreateNoFile) {
     StatusCode code;
   } cases[] = {
       {"2 GiB", "HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n", "pkg.zip", 10, StatusCode::TooLarge},
+      {"one byte past the size limit",
+       "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(DownloadSizeLimit + 1) + "\r\n\r\n", "pkg.zip", 10,
+       StatusCode::TooLarge},
       {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", "pkg.zip", 10, StatusCode::BadReply},
       {"a length of 20 digits", "HTTP/1.1 200 OK\r\nContent-Length: 18446744073709551617\r\n\r\n", "pkg.zip", 10,
        StatusCode::BadReply},

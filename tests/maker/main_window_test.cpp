@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <sys/xattr.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -303,6 +305,12 @@ TEST_F(MainWindowTest, SaveWritesTheReceivedBytesUnderTheCaption) {
   Press(u8"按钮2");  // replaces the earlier file
   EXPECT_EQ(ReadFile(file), second);
   EXPECT_TRUE(toolkit_.boxes.empty());
+  // Marked with where it came from, where the file system keeps such marks.
+  char origin[256] = {};
+  const ssize_t length = ::getxattr(file.c_str(), "user.xdg.origin.url", origin, sizeof origin);
+  if (length >= 0) {
+    EXPECT_EQ(std::string(origin, static_cast<std::size_t>(length)), ServiceRoot + "pic/2.png");
+  }
 }
 
 TEST_F(MainWindowTest, SaveWithoutAStyleWritesTheBareExtension) {

@@ -50,6 +50,10 @@ TEST_F(FolderNames, FilesGoWhereTheSystemNamesTheFolder) {
     EXPECT_EQ(ReadAll(folder / fs::path(u8"举心形牌子照.jpg")), std::string("\xFF\xD8\x00\x01", 4));
     const Status hidden = Runtime::Default().SetFileAttributeBits(picture, FileAttributeHidden);
     EXPECT_TRUE(hidden.IsOk() || hidden.Code() == StatusCode::SystemError) << hidden.Reason();
+    // Marked as from the internet where the file system keeps such marks, and never by a
+    // file of its own beside the picture.
+    const Status marked = Runtime::Default().MarkFromInternet(picture, "http://www.vobta.example/pic/1.jpg");
+    EXPECT_TRUE(marked.IsOk() || marked.Code() == StatusCode::SystemError) << marked.Reason();
 
     // The download file: created under its partial name, sized, written, named.
     std::unique_ptr<OutputFile> file;

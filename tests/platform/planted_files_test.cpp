@@ -133,6 +133,13 @@ TEST_F(PlantedFiles, AttributesAreNeverSetThroughALinkOrOnAPipe) {
   EXPECT_EQ(*set, StatusCode::NotRegularFile);
 }
 
+TEST_F(PlantedFiles, NoMarkIsSetThroughALink) {
+  const Path link = LinkToPrecious("vink.zip");
+  EXPECT_EQ(Runtime::Default().MarkFromInternet(link, "http://x.example/").Code(), StatusCode::NotRegularFile);
+  char value[16];
+  EXPECT_LT(getxattr((folder_ / "elsewhere/precious").c_str(), "user.xdg.origin.url", value, sizeof value), 0);
+}
+
 TEST_F(PlantedFiles, AWrittenFileReplacesALinkInsteadOfWritingThroughIt) {
   const Path link = LinkToPrecious("picture.jpg");
   ASSERT_TRUE(Runtime::Default().WriteFile(link, Bytes{1, 2, 3}).IsOk());

@@ -101,5 +101,16 @@ TEST_F(ScratchHome, FileAttributesAreRecordedAsText) {
   EXPECT_EQ(std::string(value, static_cast<std::size_t>(length)), "0x6");
 }
 
+TEST_F(ScratchHome, AFileFromTheInternetKeepsItsOrigin) {
+  const fs::path file = home_ / "pkg.zip";
+  std::ofstream(file) << "x";
+  const Status marked = Runtime::Default().MarkFromInternet(Path(file.native()), "http://download.example/vink.zip");
+  char value[64] = {};
+  const ssize_t length = getxattr(file.c_str(), "user.xdg.origin.url", value, sizeof value);
+  if (!marked.IsOk() && length < 0 && errno == ENOTSUP) GTEST_SKIP() << "no user extended attributes here";
+  ASSERT_TRUE(marked.IsOk()) << marked.Reason();
+  EXPECT_EQ(std::string(value, static_cast<std::size_t>(length)), "http://download.example/vink.zip");
+}
+
 }  // namespace
 }  // namespace signmaker::platform

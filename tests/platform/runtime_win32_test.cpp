@@ -168,5 +168,23 @@ TEST_F(ScratchFolder, OutputFileIsPublishedOrDiscarded) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
+// The mark browsers give their downloads, in the file's Zone.Identifier stream where the
+// volume keeps named streams; on one that keeps none (Wine's drives), nothing at all, and
+// above all no file of that name beside the picture.
+TEST_F(ScratchFolder, AFileFromTheInternetIsMarkedWhereTheVolumeAllows) {
+  const fs::path file = folder_ / "pkg.zip";
+  std::ofstream(file) << "x";
+  ASSERT_TRUE(Runtime::Default().MarkFromInternet(At(file), "http://download.example/vink.zip\r\nZoneId=0").IsOk());
+  DWORD flags = 0;
+  ASSERT_TRUE(GetVolumeInformationW((folder_.root_path()).c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0));
+  if ((flags & FILE_NAMED_STREAMS) != 0) {
+    const std::string mark = ReadAll(fs::path(file.native() + L":Zone.Identifier"));
+    EXPECT_EQ(mark, "[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=http://download.example/vink.zip??ZoneId=0\r\n");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+  EXPECT_EQ(Runtime::Default().MarkFromInternet(At(folder_ / "missing.zip"), "http://x.example/").Code(),
+            StatusCode::SystemError);
+}
+
 }  // namespace
 }  // namespace signmaker::platform

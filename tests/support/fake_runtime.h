@@ -43,6 +43,8 @@ class FakeRuntime : public platform::Runtime {
   std::uint32_t millisecondsSinceStart = 5731906;
   std::vector<FileWrite> writes;
   std::vector<std::pair<Text, std::uint32_t>> attributes;
+  // Files marked as from the internet: (path as GBK text, URL).
+  std::vector<std::pair<Text, Text>> marks;
   std::vector<void (*)()> endRoutines;
   // Every call in order, as "IsConnected", "WriteFile PATH", "SetFileAttributeBits PATH N",
   // "EndProcess N"; the owner may point it at a log shared with other fakes.
@@ -72,6 +74,11 @@ class FakeRuntime : public platform::Runtime {
   platform::Status SetFileAttributeBits(const platform::Path& path, std::uint32_t value) override {
     log->push_back("SetFileAttributeBits " + path.ToGbk() + " " + std::to_string(value));
     attributes.emplace_back(path.ToGbk(), value);
+    return {};
+  }
+  platform::Status MarkFromInternet(const platform::Path& path, std::string_view url) override {
+    log->push_back("MarkFromInternet " + path.ToGbk());
+    marks.emplace_back(path.ToGbk(), Text(url));
     return {};
   }
   void LogFailure(std::string_view attempted, const platform::Status& why) override {

@@ -28,6 +28,9 @@ class ForwardingRuntime : public platform::Runtime {
   platform::Status SetFileAttributeBits(const platform::Path& path, std::uint32_t attributes) override {
     return target_.SetFileAttributeBits(path, attributes);
   }
+  platform::Status MarkFromInternet(const platform::Path& path, std::string_view url) override {
+    return target_.MarkFromInternet(path, url);
+  }
   void LogFailure(std::string_view attempted, const platform::Status& why) override {
     target_.LogFailure(attempted, why);
   }
