@@ -2,10 +2,11 @@
 # One end-to-end case of the Windows program: signmaker.exe under Wine against the
 # stand-in services (the Linux build's) on a private Xvfb display, with Wine's own
 # desktop, in a Wine prefix kept for these tests.
-#   e2e_win32_test.sh CASE SIGNMAKER.EXE SIGNMAKER-SERVICES WINDOW_PROBE.EXE WINEPREFIX
+#   e2e_win32_test.sh CASE SIGNMAKER.EXE SIGNMAKER-SERVICES WINDOW_PROBE.EXE WINEPREFIX [DPI]
 # CASE: same_version  the published version is the program's: make and save a sign
 #       other_version another version is published: notice, update window, package
 #       offline       no network at all: notice, exit code 0, no request
+# DPI: the display's (Windows' display scale, Wine's LogPixels), 96 (the default) or more.
 # Exits 0 on success, 1 on failure, 77 when the case cannot run on this machine.
 #
 # The program reaches the stand-in services through its own routing option,
@@ -15,7 +16,7 @@
 # with nothing but a loopback interface (root), where the system reports no connection.
 # Wine's server, Xvfb and the services all start inside it.
 set -uo pipefail
-case=$1 program=$2 services=$3 probe=$4 prefix=$5
+case=$1 program=$2 services=$3 probe=$4 prefix=$5 dpi=${6:-96}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 if [ ! -x "$services" ]; then
@@ -41,13 +42,47 @@ trap finish EXIT
 e2e_show_windows() { wine_session_windows; }
 
 wine_prefix_ready "$prefix" || fail "cannot make the Wine prefix $prefix"
+session_set_dpi "$dpi"
+wine_prefix_set_display "$dpi" "$(session_screen_size)" || fail "cannot set the prefix's display"
+
+# The control of window $1 of class $2 with text $3: sets its screen rectangle, as
+# wine_session_control does, or fails the case.
+control_of() { wine_session_control "$@" || fail "no $2 \"$3\" in window $1"; }
+
+# Whether the status box at ($2, $3) of $4 x $5 shows light text on a dark ground in a
+# fresh screenshot $1.
+_status_shown() {
+  local inset
+  inset=$(session_px 4)
+  session_screenshot "$1" && light_on_dark "$1" $(($2 + inset)) $(($3 + inset)) $(($4 - 2 * inset)) $(($5 - 2 * inset))
+}
+
+# The main window $1 as a person sees it, once the status box shows the saved sign's
+# text: the tab strip above the page, both buttons whole, the status box's light text on
+# black.
+expect_main_window_seen() {
+  local main=$1 shot=$SESSION_DIR/main-window.png tabsX tabsY tabsW button
+  control_of "$main" Edit "保存完成！请查看桌面"
+  session_wait_for 10 _status_shown "$shot" "$CONTROL_X" "$CONTROL_Y" "$CONTROL_W" "$CONTROL_H" ||
+    fail "the status box shows no light text on a dark ground (pixels: all dark light = $LIGHT_ON_DARK)"
+  wine_session_client "$main" || fail "no client area of the main window"
+  control_of "$main" SysTabControl32 ""
+  tabsX=$CONTROL_X tabsY=$CONTROL_Y tabsW=$CONTROL_W
+  control_of "$main" SysListView32 ""
+  expect_tab_strip_shown "$shot" "$tabsX" "$tabsY" $((tabsW < $(session_px 100) ? tabsW : $(session_px 100))) \
+    $((CONTROL_Y - tabsY))
+  for button in 马上制作 保存举牌; do
+    control_of "$main" Button "$button"
+    expect_button_whole "$shot" "$button" $((CONTROL_X + CONTROL_W / 2)) "$WINDOW_Y" $((WINDOW_Y + WINDOW_H))
+  done
+}
 
 case $case in
 same_version)
   session_start_services "$services" || fail "services"
   session_start_display || fail "display"
   wine_session_start_program "$program"
-  wine_session_wait_window "$MAIN_WINDOW_SIZE" 90 || fail "no main window"
+  wine_session_wait_window_named "$MAIN_WINDOW_TITLE" 90 || fail "no main window"
   main=$FOUND_WINDOW
   expect_skin_files
 
@@ -57,6 +92,7 @@ same_version)
 
   wine_session_save_sign "$main" || fail "no save button"
   expect_the_sign_saved
+  expect_main_window_seen "$main"
 
   wine_session_close "$main" || fail "cannot close the main window"
   expect_clean_exit 60
@@ -72,8 +108,14 @@ other_version)
   expect_skin_files
   wine_session_confirm "$FOUND_WINDOW" || fail "no button on the notice"
 
-  wine_session_wait_window 692x74 30 || fail "no update window"
+  wine_session_wait_window_named "$UPDATE_WINDOW_TITLE" 30 || fail "no update window"
   update=$FOUND_WINDOW
+  control_of "$update" Button 手动下载
+  wine_session_client "$update" || fail "no client area of the update window"
+  shot=$SESSION_DIR/update-window.png
+  session_wait_for 10 eval 'session_screenshot "$shot" &&
+    button_whole "$shot" $((CONTROL_X + CONTROL_W / 2)) "$WINDOW_Y" $((WINDOW_Y + WINDOW_H))'
+  expect_button_whole "$shot" 手动下载 $((CONTROL_X + CONTROL_W / 2)) "$WINDOW_Y" $((WINDOW_Y + WINDOW_H))
   expect_the_package_downloaded
   others=$(wine_session_windows | awk -F'\t' -v update="$update" '$1 != update')
   [ -z "$others" ] || fail "another window is visible: $others"
