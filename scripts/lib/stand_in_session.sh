@@ -8,10 +8,11 @@
 
 session_pids=()
 
-# The display's scale in percent of 96 DPI: 100, or 150 for a display of 144 DPI
-# (session_set_dpi). Window positions given to the functions below are in the pixels of
-# the window definitions, which the session scales.
-SESSION_SCALE=100
+# The display's scale in percent of 96 DPI, 150 for a display of 144 DPI, once a DPI is
+# set (session_set_dpi); empty until then, a scale of 100 with the program left to the
+# user's own settings. Window positions given to the functions below are in the pixels
+# of the window definitions, which the session scales.
+SESSION_SCALE=
 
 # The words typed into the window are UTF-8; xdotool reads them in the locale's
 # encoding, which on a bare machine (or under CI) may be plain ASCII.
@@ -72,7 +73,7 @@ session_start_services() {
 session_set_dpi() { SESSION_SCALE=$(($1 * 100 / 96)); }
 
 # $1 pixels of a window definition as pixels of the session's display.
-session_px() { echo $((($1 * SESSION_SCALE + 50) / 100)); }
+session_px() { echo $((($1 * ${SESSION_SCALE:-100} + 50) / 100)); }
 
 # The size of the screen: 1024x768 at 96 DPI, as much more at a higher DPI.
 session_screen_size() { echo "$(session_px 1024)x$(session_px 768)"; }
@@ -94,20 +95,23 @@ session_start_display() {
 
 # Starts the program ($1) in the scratch folder $SESSION_DIR/run (where it writes its
 # skin files) with HOME $SESSION_DIR/home and its desktop $SESSION_DIR/home/Desktop;
-# with $2 = keep-home it keeps the user's HOME instead. Qt scales the program's windows
-# by the session's scale. Sets PROGRAM_PID; the program's standard output and error go
-# to $SESSION_DIR/program.log.
+# with $2 = keep-home it keeps the user's HOME instead. Once the session has a DPI
+# (session_set_dpi), Qt scales the program's windows by the session's scale. Sets
+# PROGRAM_PID; the program's standard output and error go to $SESSION_DIR/program.log.
 session_start_program() {
-  local program home=$SESSION_DIR/home scale
+  local program home=$SESSION_DIR/home
+  local -a scaled=()
   program=$(realpath "$1")
   if [ "${2:-}" = keep-home ]; then home=$HOME; fi
-  scale=$(awk -v percent="$SESSION_SCALE" 'BEGIN { print percent / 100 }')
+  if [ -n "$SESSION_SCALE" ]; then
+    scaled=(-u QT_AUTO_SCREEN_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS
+      QT_SCALE_FACTOR="$(awk -v percent="$SESSION_SCALE" 'BEGIN { print percent / 100 }')")
+  fi
   mkdir -p "$SESSION_DIR/run" "$SESSION_DIR/home/Desktop"
   DESKTOP_DIR=$SESSION_DIR/home/Desktop
   (cd "$SESSION_DIR/run" &&
     exec env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_RUNTIME_DIR \
-      -u QT_QPA_PLATFORM -u QT_AUTO_SCREEN_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS QT_SCALE_FACTOR="$scale" \
-      HOME="$home" "$program") >"$SESSION_DIR/program.log" 2>&1 &
+      -u QT_QPA_PLATFORM "${scaled[@]}" HOME="$home" "$program") >"$SESSION_DIR/program.log" 2>&1 &
   PROGRAM_PID=$!
   session_pids+=("$PROGRAM_PID")
 }
