@@ -32,7 +32,9 @@ struct ColumnDef {
 };
 
 // One control of a window definition. Positions are relative to the client area
-// of the parent; sizes are outer sizes in pixels.
+// of the parent (for the controls of a tab control, to its page, below its strip);
+// sizes are outer sizes. Pixels of the definitions are those of a display at 96 DPI:
+// a toolkit lays a window out at the DPI of its monitor (platform/window_layout.h).
 struct ControlDef {
   Text name;
   ControlKind kind = ControlKind::Button;
@@ -42,10 +44,11 @@ struct ControlDef {
   bool checked = false;             // check box
   bool multiLine = false;           // edit box: Enter starts a new line, no scroll bars
   bool centred = false;             // edit box: text centred
-  bool enabled = true;
+  bool enabled = true;              // false: takes neither input nor the focus, keeps its colours
   bool tabStop = true;
   bool handCursor = false;
   int fontPixels = 0;               // 0: the default font; else the CJK font, this many pixels high
+                                    // (at 96 DPI); every font can show Chinese
   std::optional<Colour> textColour;
   std::optional<Colour> backColour;
   // List views (report form).
@@ -66,7 +69,8 @@ struct WindowDef {
   Text title;
   // The frame's top left on the screen, and the size the window was laid out at. The
   // window's inside gets that size and the frame goes around it, so that every control
-  // of the layout stays visible.
+  // of the layout stays visible; it grows by the strip of a tab control, whose page
+  // keeps the tab control's size.
   int x = 0, y = 0, width = 0, height = 0;
   std::vector<ControlDef> controls;         // parents before their children
 };

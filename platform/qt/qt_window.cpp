@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -16,6 +18,7 @@
 #include "platform/qt/picture_box.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/report_list.h"
+#include "platform/window_layout.h"
 
 namespace signmaker::platform::qt {
 namespace {
@@ -29,7 +32,10 @@ class PressWatcher final : public QObject {
   PressWatcher(QObject* parent, std::function<void(MouseButton)> pressed)
       : QObject(parent), pressed_(std::move(pressed)) {}
 
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // A disabled widget takes no presses, though it is told of them.
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && !widget->isEnabled()) return false;
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
       const auto button = static_cast<QMouseEvent*>(event)->button();
       if (button == Qt::LeftButton) pressed_(MouseButton::Left);
@@ -40,6 +46,24 @@ class PressWatcher final : public QObject {
 
  private:
   std::function<void(MouseButton)> pressed_;
+};
+
+// A tab control that tells where its page lies before it is first shown.
+class TabControl final : public QTabWidget {
+ public:
+  using QTabWidget::QTabWidget;
+
+  // The room round the page in the present style: the strip (and a frame, in a style
+  // that draws one).
+  PageMargins Margins() {
+    ensurePolished();
+    tabBar()->ensurePolished();
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    const QRect page = style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this);
+    return PageMargins{page.left(), page.top(), width() - page.x() - page.width(),
+                       height() - page.y() - page.height()};
+  }
 };
 
 QColor ToQColor(const Colour& colour) { return QColor(colour.red, colour.green, colour.blue); }
@@ -113,8 +137,9 @@ ReportList* MakeList(QWidget* parent, const ControlDef& control) {
 
 void FormWidget::keyPressEvent(QKeyEvent* event) { QWidget::keyPressEvent(event); }
 
-QtWindow::QtWindow(const WindowDef& definition) : form_(std::make_unique<FormWidget>()) {
-  Build(definition);
+QtWindow::QtWindow(const WindowDef& definition)
+    : definition_(definition), form_(std::make_unique<FormWidget>()) {
+  Build();
 }
 
 QtWindow::~QtWindow() {
@@ -122,14 +147,14 @@ QtWindow::~QtWindow() {
   form_.reset();
 }
 
-void QtWindow::Build(const WindowDef& definition) {
+void QtWindow::Build() {
+  const WindowDef& definition = definition_;
   form_->setObjectName(ToQString(definition.name));
   form_->setWindowTitle(ToQString(definition.title));
   form_->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-  form_->setFixedSize(definition.width, definition.height);
-  form_->move(definition.x, definition.y);
   for (const ControlDef& control : definition.controls) AddControl(control);
+  Place();
 
   // Tab order as defined: every enabled tab stop, in the order of the definition.
   QWidget* previous = nullptr;
@@ -157,7 +182,7 @@ void QtWindow::AddControl(const ControlDef& control) {
     auto* timer = new QTimer(form_.get());
     timer->setObjectName(ToQString(name));
     timer->setInterval(control.intervalMs);
-    QObject::connect(timer, &QTimer::timeout, form_.get(), [this, name] { Run(timers_, name); });
+    QObject::connect(timer, &QTimer::timeout, form_.get(), [this, name] { RaiseTimer(name); });
     controls_.emplace(name, Control{control.kind, timer});
     return;
   }
@@ -167,20 +192,23 @@ void QtWindow::AddControl(const ControlDef& control) {
     case ControlKind::CheckBox: {
       auto* box = new QCheckBox(ToQString(control.text), parent);
       box->setChecked(control.checked);
-      QObject::connect(box, &QCheckBox::clicked, box, [this, name] { Run(clicked_, name); });
+      QObject::connect(box, &QCheckBox::clicked, box, [this, name] { RaiseClicked(name); });
       ApplyColours(box, control, QPalette::WindowText, QPalette::Window);
       widget = box;
       break;
     }
     case ControlKind::TabControl: {
-      auto* tabs = new QTabWidget(parent);
+      // No frame round the page: the page reaches to the tab control's sides and bottom,
+      // as on Win32, so that what lies beyond it lies beyond the tab control.
+      auto* tabs = new TabControl(parent);
+      tabs->setDocumentMode(true);
       tabs->addTab(new QWidget, ToQString(control.text));
       widget = tabs;
       break;
     }
     case ControlKind::ListView: {
       ReportList* list = MakeList(parent, control);
-      list->SetRowFocusedHandler([this, name] { Run(rowFocused_, name); });
+      list->SetRowFocusedHandler([this, name] { RaiseRowFocused(name); });
       widget = list;
       break;
     }
@@ -192,15 +220,14 @@ void QtWindow::AddControl(const ControlDef& control) {
       widget = MakeEdit(parent, control);
       auto* plain = qobject_cast<QPlainTextEdit*>(widget);
       QWidget* pressed = plain != nullptr ? plain->viewport() : widget;
-      pressed->installEventFilter(new PressWatcher(widget, [this, name](MouseButton button) {
-        Run(pressed_, std::pair(name, button));
-      }));
+      pressed->installEventFilter(
+          new PressWatcher(widget, [this, name](MouseButton button) { RaisePressed(name, button); }));
       break;
     }
     case ControlKind::Button: {
       auto* button = new QPushButton(ToQString(control.text), parent);
       button->setAutoDefault(false);
-      QObject::connect(button, &QPushButton::clicked, button, [this, name] { Run(clicked_, name); });
+      QObject::connect(button, &QPushButton::clicked, button, [this, name] { RaiseClicked(name); });
       ApplyColours(button, control, QPalette::ButtonText, QPalette::Button);
       widget = button;
       break;
@@ -235,13 +262,33 @@ T* QtWindow::Find(std::string_view name, ControlKind kind) const {
   return qobject_cast<T*>(found->second.object);
 }
 
-template <typename Key>
-void QtWindow::Run(const std::map<Key, std::function<void()>, std::less<>>& handlers, const Key& key) {
-  const auto found = handlers.find(key);
-  if (found == handlers.end() || !found->second) return;
-  // A copy, so that a handler may replace itself while it runs.
-  const std::function<void()> handler = found->second;
-  handler();
+void QtWindow::Place() {
+  // Qt scales by itself: the layout is that of the definition's own DPI. Every tab
+  // control has the same style, so one of them gives the margins of all.
+  PageMargins margins;
+  for (const auto& [name, control] : controls_) {
+    if (control.kind == ControlKind::TabControl) {
+      margins = static_cast<TabControl*>(control.object)->Margins();
+      break;
+    }
+  }
+  const WindowLayout layout = LayOutWindow(definition_, DefinitionDpi, margins);
+  form_->setFixedSize(layout.width, layout.height);
+  form_->move(layout.x, layout.y);
+  for (const auto& [name, placed] : layout.controls) {
+    const auto found = controls_.find(name);
+    if (found == controls_.end() || !found->second.object->isWidgetType()) continue;
+    static_cast<QWidget*>(found->second.object)->setGeometry(placed.x, placed.y, placed.width, placed.height);
+  }
+}
+
+Text QtWindow::ControlName(const QWidget& widget) const {
+  for (const QObject* part = &widget; part != nullptr && part != form_.get(); part = part->parent()) {
+    for (const auto& [name, control] : controls_) {
+      if (control.object == part) return name;
+    }
+  }
+  return {};
 }
 
 Text QtWindow::GetText(std::string_view control) const {
@@ -323,33 +370,9 @@ void QtWindow::SetSelection(std::string_view list, int row) {
   if (auto* found = Find<ReportList>(list, ControlKind::ListView)) found->SelectRow(row);
 }
 
-void QtWindow::OnCreated(std::function<void()> handler) { created_ = std::move(handler); }
-
-void QtWindow::OnClicked(std::string_view button, std::function<void()> handler) {
-  clicked_.insert_or_assign(Text(button), std::move(handler));
-}
-
-void QtWindow::OnMousePressed(std::string_view control, MouseButton button,
-                              std::function<void()> handler) {
-  pressed_.insert_or_assign(std::pair(Text(control), button), std::move(handler));
-}
-
-void QtWindow::OnRowFocused(std::string_view list, std::function<void()> handler) {
-  rowFocused_.insert_or_assign(Text(list), std::move(handler));
-}
-
-void QtWindow::OnTimer(std::string_view timer, std::function<void()> handler) {
-  timers_.insert_or_assign(Text(timer), std::move(handler));
-}
-
 void QtWindow::Created() {
-  if (!createdRan_) {
-    createdRan_ = true;
-    if (created_) {
-      const std::function<void()> handler = created_;
-      handler();
-    }
-  }
+  // The created handler may change the style (the skin), and the tab strip with it.
+  if (RaiseCreated()) Place();
   for (auto& [name, control] : controls_) {
     if (control.kind == ControlKind::Timer) static_cast<QTimer*>(control.object)->start();
   }

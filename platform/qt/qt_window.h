@@ -3,12 +3,11 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
-#include <utility>
 
+#include "platform/window_handlers.h"
 #include "platform/window_toolkit.h"
 
 class QTimer;
@@ -27,7 +26,7 @@ class FormWidget final : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 };
 
-class QtWindow final : public Window {
+class QtWindow final : public HandledWindow {
  public:
   explicit QtWindow(const WindowDef& definition);
   ~QtWindow() override;
@@ -46,18 +45,14 @@ class QtWindow final : public Window {
   Text Cell(std::string_view list, int row, int column) const override;
   int Selection(std::string_view list) const override;
   void SetSelection(std::string_view list, int row) override;
-  void OnCreated(std::function<void()> handler) override;
-  void OnClicked(std::string_view button, std::function<void()> handler) override;
-  void OnMousePressed(std::string_view control, MouseButton button,
-                      std::function<void()> handler) override;
-  void OnRowFocused(std::string_view list, std::function<void()> handler) override;
-  void OnTimer(std::string_view timer, std::function<void()> handler) override;
   void Show() override;
   void RunModal() override;
   void Close() override;
 
-  // The top-level widget, for tests that drive the window.
+  // The top-level widget, and the name of the control that `widget` is or is part of
+  // (empty for none), for tests that drive the window.
   FormWidget& widget() const { return *form_; }
+  Text ControlName(const QWidget& widget) const;
 
  private:
   struct Control {
@@ -67,21 +62,16 @@ class QtWindow final : public Window {
 
   template <typename T>
   T* Find(std::string_view name, ControlKind kind) const;
-  void Build(const WindowDef& definition);
+  void Build();
   void AddControl(const ControlDef& control);
+  // Places the window and its controls as the layout of the definition has them, with
+  // the tab controls' margins of the present style.
+  void Place();
   void Created();
-  // Runs the handler registered under `key` in `handlers`, if any.
-  template <typename Key>
-  static void Run(const std::map<Key, std::function<void()>, std::less<>>& handlers, const Key& key);
 
+  const WindowDef definition_;
   std::unique_ptr<FormWidget> form_;
   std::map<Text, Control, std::less<>> controls_;
-  std::function<void()> created_;
-  bool createdRan_ = false;
-  std::map<Text, std::function<void()>, std::less<>> clicked_;
-  std::map<Text, std::function<void()>, std::less<>> rowFocused_;
-  std::map<Text, std::function<void()>, std::less<>> timers_;
-  std::map<std::pair<Text, MouseButton>, std::function<void()>, std::less<>> pressed_;
 };
 
 }  // namespace signmaker::platform::qt

@@ -20,6 +20,7 @@ struct WindowKind {
 DWORD EditStyle(const ControlDef& control) {
   DWORD style = control.multiLine ? ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL : ES_AUTOHSCROLL;
   if (control.centred) style |= ES_CENTER;
+  if (IsLockedEdit(control)) style |= ES_READONLY;
   return style;
 }
 
@@ -47,12 +48,15 @@ WindowKind KindOf(const ControlDef& control) {
 
 }  // namespace
 
-HWND CreateControlWindow(const ControlDef& control, HWND parent, int id, HFONT font) {
+bool IsLockedEdit(const ControlDef& control) { return control.kind == ControlKind::EditBox && !control.enabled; }
+
+HWND CreateControlWindow(const ControlDef& control, HWND parent, int id) {
   const WindowKind kind = KindOf(control);
   if (kind.className == nullptr) return nullptr;
   DWORD style = WS_CHILD | WS_VISIBLE | kind.style;
-  if (control.tabStop) style |= WS_TABSTOP;
-  if (!control.enabled) style |= WS_DISABLED;
+  const bool locked = IsLockedEdit(control);
+  if (control.tabStop && !locked) style |= WS_TABSTOP;
+  if (!control.enabled && !locked) style |= WS_DISABLED;
   const bool captioned = control.kind == ControlKind::Button || control.kind == ControlKind::CheckBox ||
                          control.kind == ControlKind::EditBox;
   const std::wstring text = captioned ? Wide(control.text) : std::wstring();
@@ -61,7 +65,6 @@ HWND CreateControlWindow(const ControlDef& control, HWND parent, int id, HFONT f
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                   ::GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr) return nullptr;
-  if (font != nullptr) ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
   if (control.kind == ControlKind::TabControl) {
     std::wstring title = Wide(control.text);
@@ -85,15 +88,6 @@ HFONT CreateCjkFont(int pixels) {
   // empty face name lets the system choose its default face for the character set.
   return ::CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"");
-}
-
-HFONT CreateDefaultFont() {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-    return ::CreateFontIndirectW(&metrics.lfMessageFont);
-  }
-  return nullptr;
 }
 
 }  // namespace signmaker::platform::win32

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/win32/win32_handle.h"
+#include "platform/window_layout.h"
 
 namespace signmaker::platform::win32 {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 struct PictureState {
   Bytes bytes;
   std::optional<PicturePixels> picture;
+  int dpi = DefinitionDpi;
   UniqueBitmap shown;
   RECT shownAt{};
 };
@@ -51,13 +53,17 @@ void Prepare(HWND window, PictureState& state) {
   RECT client{};
   ::GetClientRect(window, &client);
   if (client.right <= 0 || client.bottom <= 0) return;
-  const RECT at = FitPicture(SIZE{state.picture->width, state.picture->height}, client);
+  const PicturePixels& picture = *state.picture;
+  const SIZE scaled{ScaledPixels(picture.width, state.dpi), ScaledPixels(picture.height, state.dpi)};
+  const RECT at = FitPicture(SIZE{std::max(1L, scaled.cx), std::max(1L, scaled.cy)}, client);
   const int width = std::max(1L, at.right - at.left), height = std::max(1L, at.bottom - at.top);
   state.shownAt = at;
-  if (width == state.picture->width && height == state.picture->height) {
-    state.shown.Reset(MakeBitmap(*state.picture));
+  if (width == picture.width && height == picture.height) {
+    state.shown.Reset(MakeBitmap(picture));
+  } else if (width >= picture.width && height >= picture.height) {
+    state.shown.Reset(MakeBitmap(EnlargePicture(picture, width, height)));
   } else {
-    state.shown.Reset(MakeBitmap(ShrinkPicture(*state.picture, width, height)));
+    state.shown.Reset(MakeBitmap(ShrinkPicture(picture, width, height)));
   }
 }
 
@@ -72,9 +78,8 @@ void FillBackground(HWND window, HDC dc) {
   ::FillRect(dc, &client, brush);
 }
 
-void Paint(HWND window, const PictureState& state) {
-  PAINTSTRUCT paint{};
-  HDC dc = ::BeginPaint(window, &paint);
+// Draws the picture into `dc`, the area's own or one that it is printed into.
+void Draw(HDC dc, const PictureState& state) {
   if (dc != nullptr && state.shown) {
     HDC memory = ::CreateCompatibleDC(dc);
     HGDIOBJ before = ::SelectObject(memory, state.shown.Get());
@@ -85,7 +90,6 @@ void Paint(HWND window, const PictureState& state) {
     ::SelectObject(memory, before);
     ::DeleteDC(memory);
   }
-  ::EndPaint(window, &paint);
 }
 
 LRESULT CALLBACK PictureAreaProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -109,7 +113,18 @@ LRESULT CALLBACK PictureAreaProc(HWND window, UINT message, WPARAM wParam, LPARA
       return 1;
     case WM_PAINT:
       if (const PictureState* state = StateOf(window)) {
-        Paint(window, *state);
+        PAINTSTRUCT paint{};
+        HDC dc = ::BeginPaint(window, &paint);
+        Draw(dc, *state);
+        ::EndPaint(window, &paint);
+        return 0;
+      }
+      break;
+    case WM_PRINTCLIENT:
+      if (const PictureState* state = StateOf(window)) {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        if ((lParam & PRF_ERASEBKGND) != 0) FillBackground(window, dc);
+        Draw(dc, *state);
         return 0;
       }
       break;
@@ -138,6 +153,14 @@ void SetPictureAreaBytes(HWND window, Bytes bytes) {
   if (state == nullptr) return;
   state->picture = DecodePictureWin32(bytes);
   state->bytes = std::move(bytes);
+  Prepare(window, *state);
+  ::InvalidateRect(window, nullptr, TRUE);
+}
+
+void SetPictureAreaDpi(HWND window, int dpi) {
+  PictureState* state = IsPictureArea(window) ? StateOf(window) : nullptr;
+  if (state == nullptr || state->dpi == dpi) return;
+  state->dpi = dpi;
   Prepare(window, *state);
   ::InvalidateRect(window, nullptr, TRUE);
 }
@@ -203,6 +226,44 @@ PicturePixels ShrinkPicture(const PicturePixels& picture, int width, int height)
     }
   }
   return shrunk;
+}
+
+PicturePixels EnlargePicture(const PicturePixels& picture, int width, int height) {
+  PicturePixels enlarged;
+  enlarged.width = width;
+  enlarged.height = height;
+  enlarged.bgra.assign(static_cast<std::size_t>(width) * height * 4, 0);
+  // Positions in 1/256 of a picture pixel: the middle of target pixel x lies at
+  // (x + 1/2) * picture width / width - 1/2 in the picture.
+  auto from = [](int at, int target, int source, int& first, int& weight) {
+    const long long position =
+        ((2LL * at + 1) * source * 256) / (2LL * target) - 128;
+    const long long clamped = std::clamp(position, 0LL, (source - 1) * 256LL);
+    first = static_cast<int>(clamped / 256);
+    weight = static_cast<int>(clamped % 256);
+  };
+  for (int y = 0; y < height; ++y) {
+    int top = 0, down = 0;
+    from(y, height, picture.height, top, down);
+    const int bottom = std::min(top + 1, picture.height - 1);
+    for (int x = 0; x < width; ++x) {
+      int left = 0, across = 0;
+      from(x, width, picture.width, left, across);
+      const int right = std::min(left + 1, picture.width - 1);
+      auto pixel = [&](int px, int py) {
+        return picture.bgra.data() + (static_cast<std::size_t>(py) * picture.width + px) * 4;
+      };
+      const std::uint8_t *a = pixel(left, top), *b = pixel(right, top), *c = pixel(left, bottom),
+                         *d = pixel(right, bottom);
+      std::uint8_t* out = enlarged.bgra.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+      for (int k = 0; k < 4; ++k) {
+        const int upper = a[k] * (256 - across) + b[k] * across;
+        const int lower = c[k] * (256 - across) + d[k] * across;
+        out[k] = static_cast<std::uint8_t>((upper * (256 - down) + lower * down + 32768) >> 16);
+      }
+    }
+  }
+  return enlarged;
 }
 
 }  // namespace signmaker::platform::win32

@@ -17,6 +17,10 @@ bool RegisterPictureAreaClass(HINSTANCE instance);
 // Keeps `bytes` in the picture area `window` and shows them; bytes that are no picture
 // leave it blank.
 void SetPictureAreaBytes(HWND window, Bytes bytes);
+// The DPI that the window of the picture area `window` is laid out at (96 until told):
+// a picture's pixel takes dpi / 96 of the area's pixels, as the window's own pixels do,
+// before the picture is fitted.
+void SetPictureAreaDpi(HWND window, int dpi);
 // The bytes last given; empty for a window that is no picture area.
 Bytes PictureAreaBytes(HWND window);
 // True when the area shows a picture.
@@ -32,5 +36,8 @@ RECT FitPicture(SIZE picture, const RECT& area);
 // `picture` reduced to `width` x `height` by averaging the pixels each target pixel
 // covers. Both sizes must be positive and no larger than the picture's.
 PicturePixels ShrinkPicture(const PicturePixels& picture, int width, int height);
+// `picture` enlarged to `width` x `height`, each target pixel blended from the four
+// picture pixels nearest to its middle. Both sizes must be no smaller than the picture's.
+PicturePixels EnlargePicture(const PicturePixels& picture, int width, int height);
 
 }  // namespace signmaker::platform::win32

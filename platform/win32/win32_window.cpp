@@ -2,15 +2,18 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 #include <vector>
 
 #include "platform/picture_limits.h"
 #include "platform/win32/win32_controls.h"
+#include "platform/win32/win32_dpi.h"
 #include "platform/win32/win32_list.h"
 #include "platform/win32/win32_picture.h"
 #include "platform/win32/wide_text.h"
+#include "platform/window_layout.h"
 
 namespace signmaker::platform::win32 {
 namespace {
@@ -20,10 +23,14 @@ constexpr UINT_PTR ControlSubclassId = 1;
 constexpr UINT_PTR TabsSubclassId = 2;
 // Posted to the form when a list's focused row moved; wParam is the list's identifier.
 constexpr UINT RowFocusedMessage = WM_APP + 1;
+// Sent to the form for a Tab key that leaves the control with the focus; wParam is TRUE
+// when Shift is down.
+constexpr UINT TabKeyMessage = WM_APP + 2;
 
 // The frame of the program's windows: a caption with the system menu and the minimise
 // button, a fixed border.
 constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD FormExtendedStyle = WS_EX_CONTROLPARENT;
 
 COLORREF ToColorRef(const Colour& colour) { return RGB(colour.red, colour.green, colour.blue); }
 
@@ -92,58 +99,67 @@ bool PumpMessage() {
     return false;
   }
   HWND root = message.hwnd != nullptr ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-  if (IsForm(root) && ::IsDialogMessageW(root, &message)) return true;
+  if (IsForm(root)) {
+    // Tab walks the window's own order of tab stops, that of its definition, which the
+    // dialog keys would not: they never stop at a control that holds others (the tab
+    // control).
+    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB) {
+      const LRESULT wanted = ::SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam,
+                                            reinterpret_cast<LPARAM>(&message));
+      if ((wanted & (DLGC_WANTTAB | DLGC_WANTMESSAGE | DLGC_WANTALLKEYS)) == 0) {
+        ::SendMessageW(root, TabKeyMessage, (::GetKeyState(VK_SHIFT) & 0x8000) != 0, 0);
+        return true;
+      }
+    }
+    if (::IsDialogMessageW(root, &message)) return true;
+  }
   ::TranslateMessage(&message);
   ::DispatchMessageW(&message);
   return true;
 }
 
-Win32Window::Win32Window(const WindowDef& definition, ShownWindows& shown) : shown_(shown) {
-  Build(definition);
+Win32Window::Win32Window(const WindowDef& definition, ShownWindows& shown)
+    : definition_(definition), shown_(shown) {
+  Build();
 }
 
 Win32Window::~Win32Window() {
   if (open_ && !modal_) shown_.Closed();
 }
 
-void Win32Window::Build(const WindowDef& definition) {
-  defaultFont_.Reset(CreateDefaultFont());
-  const std::wstring title = Wide(definition.title);
-  // The definition's size is the window's outer size, frame and caption included.
-  window_.Reset(::CreateWindowExW(WS_EX_CONTROLPARENT, FormClass, title.c_str(), FormStyle, definition.x,
-                                  definition.y, definition.width, definition.height, nullptr, nullptr,
+void Win32Window::Build() {
+  const std::wstring title = Wide(definition_.title);
+  // Made where the definition puts it, then laid out at the DPI of the monitor it is on.
+  window_.Reset(::CreateWindowExW(FormExtendedStyle, FormClass, title.c_str(), FormStyle, definition_.x,
+                                  definition_.y, definition_.width, definition_.height, nullptr, nullptr,
                                   ::GetModuleHandleW(nullptr), this));
   if (!window_) return;
-  for (const ControlDef& control : definition.controls) AddControl(control);
+  for (const ControlDef& control : definition_.controls) AddControl(control);
+  Place(WindowDpi(window_.Get()), nullptr);
 }
 
 void Win32Window::AddControl(const ControlDef& definition) {
   Control control;
   control.owner = this;
+  control.definition = &definition;
   control.name = definition.name;
   control.kind = definition.kind;
   control.id = FirstControlId + static_cast<int>(controls_.size());
-  control.multiLine = definition.multiLine;
-  control.handCursor = definition.handCursor;
-  control.intervalMs = definition.intervalMs;
   if (definition.kind == ControlKind::Timer) {
     controls_.emplace(control.name, std::move(control));
     return;
   }
 
-  // A control of the tab's page has the tab control as parent and its position in the
-  // tab control's client area, as any child has in its parent's.
+  // A control of the tab's page has the tab control as parent; Place puts it on the
+  // page, below the strip.
   HWND parent = window_.Get();
   if (!definition.parent.empty()) {
-    if (const Control* tabs = Find(definition.parent, ControlKind::TabControl)) parent = tabs->window;
+    if (const Control* tabs = Find(definition.parent, ControlKind::TabControl)) {
+      parent = tabs->window;
+      control.onPage = true;
+    }
   }
-  HFONT font = defaultFont_.Get();
-  if (definition.fontPixels > 0) {
-    UniqueFont& sized = cjkFonts_[definition.fontPixels];
-    if (!sized) sized.Reset(CreateCjkFont(definition.fontPixels));
-    if (sized) font = sized.Get();
-  }
-  control.window = CreateControlWindow(definition, parent, control.id, font);
+  control.window = CreateControlWindow(definition, parent, control.id);
   if (control.window == nullptr) return;
   // The colours of the controls that ask their parent for them (the picture area does so
   // for its background as a static control would).
@@ -164,6 +180,98 @@ void Win32Window::AddControl(const ControlDef& definition) {
     ::SetWindowSubclass(kept.window, &Win32Window::TabsProc, TabsSubclassId,
                         reinterpret_cast<DWORD_PTR>(window_.Get()));
   }
+}
+
+void Win32Window::Place(int dpi, const POINT* position) {
+  // The fonts first: the tab strip's height, and so the page's place, depends on them.
+  UniqueFont defaultFont(CreateDefaultFont(dpi));
+  std::map<int, UniqueFont> cjkFonts;
+  PageMargins margins;
+  for (const auto& [name, control] : controls_) {
+    if (control.window == nullptr) continue;
+    const ControlDef& definition = *control.definition;
+    HFONT font = defaultFont.Get();
+    if (definition.fontPixels > 0) {
+      UniqueFont& sized = cjkFonts[definition.fontPixels];
+      if (!sized) sized.Reset(CreateCjkFont(ScaledPixels(definition.fontPixels, dpi)));
+      if (sized) font = sized.Get();
+    }
+    ::SendMessageW(control.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (control.kind == ControlKind::PictureBox) SetPictureAreaDpi(control.window, dpi);
+    if (control.kind == ControlKind::ListView) {
+      for (std::size_t column = 0; column < definition.columns.size(); ++column) {
+        ::SendMessageW(control.window, LVM_SETCOLUMNWIDTH, column,
+                       ScaledPixels(definition.columns[column].width, dpi));
+      }
+    }
+    if (control.kind == ControlKind::TabControl) {
+      // The page begins where the tab control's display area does, below the strip, and
+      // reaches to its sides and its bottom: what lies beyond the page lies beyond the
+      // tab control and does not show.
+      RECT display{};
+      ::GetClientRect(control.window, &display);
+      ::SendMessageW(control.window, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+      margins = PageMargins{0, display.top, 0, 0};
+    }
+  }
+  // The controls have their new fonts: the old ones can go.
+  defaultFont_ = std::move(defaultFont);
+  cjkFonts_ = std::move(cjkFonts);
+
+  const WindowLayout layout = LayOutWindow(definition_, dpi, margins);
+  for (const auto& [name, control] : controls_) {
+    const auto placed = layout.controls.find(name);
+    if (control.window == nullptr || placed == layout.controls.end()) continue;
+    Rect at = placed->second;
+    if (control.onPage) {
+      at.x += margins.left;
+      at.y += margins.top;
+    }
+    ::SetWindowPos(control.window, nullptr, at.x, at.y, at.width, at.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  outerSize_ = OuterSize(layout.width, layout.height, FormStyle, FormExtendedStyle, dpi);
+  const POINT topLeft = position != nullptr ? *position : POINT{layout.x, layout.y};
+  ::SetWindowPos(window_.Get(), nullptr, topLeft.x, topLeft.y, outerSize_.cx, outerSize_.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  // The frame may be of another size than the system said it would be (its DPI not yet
+  // the window's): the inside is what counts.
+  RECT inside{};
+  ::GetClientRect(window_.Get(), &inside);
+  if (inside.right != layout.width || inside.bottom != layout.height) {
+    outerSize_.cx += layout.width - inside.right;
+    outerSize_.cy += layout.height - inside.bottom;
+    ::SetWindowPos(window_.Get(), nullptr, 0, 0, outerSize_.cx, outerSize_.cy,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+  }
+  ::RedrawWindow(window_.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+std::vector<HWND> Win32Window::TabStops() const {
+  std::vector<HWND> stops;
+  for (const ControlDef& definition : definition_.controls) {
+    const auto found = controls_.find(definition.name);
+    if (found == controls_.end() || found->second.window == nullptr) continue;
+    HWND control = found->second.window;
+    if ((::GetWindowLongW(control, GWL_STYLE) & WS_TABSTOP) != 0 && ::IsWindowVisible(control) &&
+        ::IsWindowEnabled(control)) {
+      stops.push_back(control);
+    }
+  }
+  return stops;
+}
+
+void Win32Window::FocusNextTabStop(bool backwards) {
+  const std::vector<HWND> stops = TabStops();
+  if (stops.empty()) return;
+  const auto count = static_cast<std::ptrdiff_t>(stops.size());
+  const std::ptrdiff_t at = std::find(stops.begin(), stops.end(), ::GetFocus()) - stops.begin();
+  const std::ptrdiff_t next = at == count ? (backwards ? count - 1 : 0) : (at + (backwards ? count - 1 : 1)) % count;
+  HWND control = stops[static_cast<std::size_t>(next)];
+  // As with the dialog keys, an edit box entered by Tab has its text selected.
+  if ((::SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0) {
+    ::SendMessageW(control, EM_SETSEL, 0, -1);
+  }
+  ::SetFocus(control);
 }
 
 const Win32Window::Control* Win32Window::Find(std::string_view name, ControlKind kind) const {
@@ -193,17 +301,9 @@ HWND Win32Window::ControlHandle(std::string_view control) const {
   return found != controls_.end() ? found->second.window : nullptr;
 }
 
-template <typename Key>
-void Win32Window::Run(const std::map<Key, std::function<void()>, std::less<>>& handlers, const Key& key) {
-  const auto found = handlers.find(key);
-  if (found == handlers.end() || !found->second) return;
-  // A copy, so that a handler may replace itself while it runs. Nothing thrown may
-  // unwind through the window system's frames.
-  try {
-    const std::function<void()> handler = found->second;
-    handler();
-  } catch (...) {
-  }
+Text Win32Window::ControlName(HWND control) const {
+  const Control* found = FindByWindow(control);
+  return found != nullptr ? found->name : Text();
 }
 
 LRESULT CALLBACK Win32Window::FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -228,7 +328,7 @@ LRESULT Win32Window::HandleFormMessage(UINT message, WPARAM wParam, LPARAM lPara
         const Control* control = FindById(LOWORD(wParam));
         if (control != nullptr &&
             (control->kind == ControlKind::Button || control->kind == ControlKind::CheckBox)) {
-          Run(clicked_, control->name);
+          RaiseClicked(control->name);
         }
       }
       return 0;
@@ -238,7 +338,7 @@ LRESULT Win32Window::HandleFormMessage(UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     }
     case RowFocusedMessage:
-      if (const Control* list = FindById(static_cast<int>(wParam))) Run(rowFocused_, list->name);
+      if (const Control* list = FindById(static_cast<int>(wParam))) RaiseRowFocused(list->name);
       return 0;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
@@ -247,7 +347,7 @@ LRESULT Win32Window::HandleFormMessage(UINT message, WPARAM wParam, LPARAM lPara
     case WM_TIMER:
       if (const Control* timer = FindById(static_cast<int>(wParam));
           timer != nullptr && timer->kind == ControlKind::Timer) {
-        Run(timers_, timer->name);
+        RaiseTimer(timer->name);
       }
       return 0;
     case WM_ACTIVATE:
@@ -257,15 +357,35 @@ LRESULT Win32Window::HandleFormMessage(UINT message, WPARAM wParam, LPARAM lPara
         HWND focused = ::GetFocus();
         if (focused != nullptr && ::IsChild(window, focused)) focusBefore_ = focused;
       } else if (HIWORD(wParam) == 0) {
+        const std::vector<HWND> stops = TabStops();
         HWND next = focusBefore_ != nullptr && ::IsWindow(focusBefore_) && ::IsChild(window, focusBefore_)
                         ? focusBefore_
-                        : ::GetNextDlgTabItem(window, nullptr, FALSE);
+                        : stops.empty() ? nullptr : stops.front();
         if (next != nullptr) ::SetFocus(next);
       }
       return 0;
+    case TabKeyMessage:
+      FocusNextTabStop(wParam != 0);
+      return 0;
+    case WM_GETMINMAXINFO: {
+      // The window keeps the size of its layout, as a dialog box does, where the system
+      // would cut it to a screen smaller than it.
+      auto* sizes = reinterpret_cast<MINMAXINFO*>(lParam);
+      sizes->ptMaxTrackSize.x = std::max<LONG>(sizes->ptMaxTrackSize.x, outerSize_.cx);
+      sizes->ptMaxTrackSize.y = std::max<LONG>(sizes->ptMaxTrackSize.y, outerSize_.cy);
+      return 0;
+    }
     case WM_CLOSE:
       Finish();
       return 0;
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another DPI, or the monitor's DPI changed: laid out anew at
+      // the top left that the system suggests.
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      const POINT position{suggested->left, suggested->top};
+      Place(HIWORD(wParam), &position);
+      return 0;
+    }
     default:
       break;
   }
@@ -302,7 +422,7 @@ LRESULT CALLBACK Win32Window::ControlProc(HWND window, UINT message, WPARAM wPar
   }
   LRESULT result = ::DefSubclassProc(window, message, wParam, lParam);
   // Tab leaves a multi-line box instead of going into its text.
-  if (message == WM_GETDLGCODE && control->kind == ControlKind::EditBox && control->multiLine) {
+  if (message == WM_GETDLGCODE && control->kind == ControlKind::EditBox && control->definition->multiLine) {
     result &= ~static_cast<LRESULT>(DLGC_WANTTAB);
     const auto* key = reinterpret_cast<const MSG*>(lParam);
     if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_TAB) result &= ~DLGC_WANTMESSAGE;
@@ -311,10 +431,11 @@ LRESULT CALLBACK Win32Window::ControlProc(HWND window, UINT message, WPARAM wPar
 }
 
 bool Win32Window::ControlMessage(const Control& control, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (IsLockedEdit(*control.definition)) return LockedEditMessage(control, message, wParam);
   switch (message) {
     case WM_SETCURSOR:
       // The hand over the control's own area; its header and the like keep theirs.
-      if (control.handCursor && LOWORD(lParam) == HTCLIENT &&
+      if (control.definition->handCursor && LOWORD(lParam) == HTCLIENT &&
           reinterpret_cast<HWND>(wParam) == control.window) {
         ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32649)));  // the hand
         return true;
@@ -327,9 +448,40 @@ bool Win32Window::ControlMessage(const Control& control, UINT message, WPARAM wP
       // The handler runs first; the press then has its usual effect on the box.
       if (control.kind == ControlKind::EditBox) {
         const bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK;
-        Run(pressed_, std::pair(control.name, left ? MouseButton::Left : MouseButton::Right));
+        RaisePressed(control.name, left ? MouseButton::Left : MouseButton::Right);
       }
       return false;
+    default:
+      return false;
+  }
+}
+
+bool Win32Window::LockedEditMessage(const Control& control, UINT message, WPARAM wParam) {
+  switch (message) {
+    case WM_SETFOCUS: {
+      // The focus goes back where it came from, or to the window itself.
+      HWND previous = reinterpret_cast<HWND>(wParam);
+      const bool ours = previous != nullptr && previous != control.window &&
+                        (previous == window_.Get() || ::IsChild(window_.Get(), previous));
+      ::SetFocus(ours ? previous : window_.Get());
+      return true;
+    }
+    case WM_SETCURSOR:
+      ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));  // the arrow, no text cursor
+      return true;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_MBUTTONUP:
+    case WM_MOUSEMOVE:
+    case WM_CONTEXTMENU:
+      // No selecting, no caret, no menu of its own.
+      return true;
     default:
       return false;
   }
@@ -440,41 +592,13 @@ void Win32Window::SetSelection(std::string_view name, int row) {
   }
 }
 
-void Win32Window::OnCreated(std::function<void()> handler) { created_ = std::move(handler); }
-
-void Win32Window::OnClicked(std::string_view button, std::function<void()> handler) {
-  clicked_.insert_or_assign(Text(button), std::move(handler));
-}
-
-void Win32Window::OnMousePressed(std::string_view control, MouseButton button,
-                                 std::function<void()> handler) {
-  pressed_.insert_or_assign(std::pair(Text(control), button), std::move(handler));
-}
-
-void Win32Window::OnRowFocused(std::string_view list, std::function<void()> handler) {
-  rowFocused_.insert_or_assign(Text(list), std::move(handler));
-}
-
-void Win32Window::OnTimer(std::string_view timer, std::function<void()> handler) {
-  timers_.insert_or_assign(Text(timer), std::move(handler));
-}
-
 void Win32Window::Created() {
-  if (!createdRan_) {
-    createdRan_ = true;
-    if (created_) {
-      try {
-        const std::function<void()> handler = created_;
-        handler();
-      } catch (...) {
-      }
-    }
-  }
+  RaiseCreated();
   if (!window_) return;
   for (const auto& [name, control] : controls_) {
-    if (control.kind == ControlKind::Timer && control.intervalMs > 0) {
-      ::SetTimer(window_.Get(), static_cast<UINT_PTR>(control.id), static_cast<UINT>(control.intervalMs),
-                 nullptr);
+    const int interval = control.definition->intervalMs;
+    if (control.kind == ControlKind::Timer && interval > 0) {
+      ::SetTimer(window_.Get(), static_cast<UINT_PTR>(control.id), static_cast<UINT>(interval), nullptr);
     }
   }
 }

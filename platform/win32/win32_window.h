@@ -4,13 +4,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <string_view>
-#include <utility>
+#include <vector>
 
 #include "platform/win32/win32_handle.h"
+#include "platform/window_handlers.h"
 #include "platform/window_toolkit.h"
 
 namespace signmaker::platform::win32 {
@@ -30,7 +30,7 @@ class ShownWindows {
   ~ShownWindows() = default;
 };
 
-class Win32Window final : public Window {
+class Win32Window final : public HandledWindow {
  public:
   Win32Window(const WindowDef& definition, ShownWindows& shown);
   ~Win32Window() override;
@@ -49,11 +49,6 @@ class Win32Window final : public Window {
   Text Cell(std::string_view list, int row, int column) const override;
   int Selection(std::string_view list) const override;
   void SetSelection(std::string_view list, int row) override;
-  void OnCreated(std::function<void()> handler) override;
-  void OnClicked(std::string_view button, std::function<void()> handler) override;
-  void OnMousePressed(std::string_view control, MouseButton button, std::function<void()> handler) override;
-  void OnRowFocused(std::string_view list, std::function<void()> handler) override;
-  void OnTimer(std::string_view timer, std::function<void()> handler) override;
   void Show() override;
   void RunModal() override;
   void Close() override;
@@ -62,17 +57,18 @@ class Win32Window final : public Window {
   // the harness that drive the window.
   HWND handle() const { return window_.Get(); }
   HWND ControlHandle(std::string_view control) const;
+  // The name of the control whose child window is `control`; empty for none.
+  Text ControlName(HWND control) const;
 
  private:
   struct Control {
     Win32Window* owner = nullptr;
+    const ControlDef* definition = nullptr;  // in definition_
     Text name;
     ControlKind kind = ControlKind::Button;
     HWND window = nullptr;  // null for a timer
     int id = 0;             // command identifier; a timer's identifier
-    bool multiLine = false;
-    bool handCursor = false;
-    int intervalMs = 0;
+    bool onPage = false;    // a child of a tab control, on its page
     std::optional<COLORREF> textColour, backColour;
     UniqueBrush backBrush;
   };
@@ -84,8 +80,11 @@ class Win32Window final : public Window {
   static LRESULT CALLBACK TabsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                    DWORD_PTR data);
 
-  void Build(const WindowDef& definition);
+  void Build();
   void AddControl(const ControlDef& definition);
+  // Lays the window out at `dpi`: fonts, column widths, positions and sizes, and the
+  // frame at `position` on the screen (the layout's own position when null).
+  void Place(int dpi, const POINT* position);
   const Control* Find(std::string_view name, ControlKind kind) const;
   const Control* FindById(int id) const;
   const Control* FindByWindow(HWND window) const;
@@ -93,27 +92,29 @@ class Win32Window final : public Window {
   LRESULT Colours(HDC dc, HWND control, UINT message, WPARAM wParam, LPARAM lParam);
   void ListChanged(const NMLISTVIEW& change);
   bool ControlMessage(const Control& control, UINT message, WPARAM wParam, LPARAM lParam);
+  // What a locked edit box (IsLockedEdit) does with a message instead of the edit box;
+  // false for a message that it leaves to the edit box.
+  bool LockedEditMessage(const Control& control, UINT message, WPARAM wParam);
+  // The controls that Tab visits, in the definition's order: tab stops that are visible
+  // and enabled.
+  std::vector<HWND> TabStops() const;
+  void FocusNextTabStop(bool backwards);
   void Created();
   // Hides the window and stops its timers; ends a modal run and tells the toolkit.
   void Finish();
-  // Runs the handler registered under `key` in `handlers`, if any.
-  template <typename Key>
-  static void Run(const std::map<Key, std::function<void()>, std::less<>>& handlers, const Key& key);
 
+  const WindowDef definition_;
   ShownWindows& shown_;
   std::map<Text, Control, std::less<>> controls_;
-  std::function<void()> created_;
-  bool createdRan_ = false;
   bool open_ = false;           // shown and not closed since
   bool modal_ = false;          // open through RunModal
   bool quiet_ = false;          // set while the program itself changes a list's focused row
   HWND focusBefore_ = nullptr;  // the control with the focus when the window was last left
-  std::map<Text, std::function<void()>, std::less<>> clicked_;
-  std::map<Text, std::function<void()>, std::less<>> rowFocused_;
-  std::map<Text, std::function<void()>, std::less<>> timers_;
-  std::map<std::pair<Text, MouseButton>, std::function<void()>, std::less<>> pressed_;
+  SIZE outerSize_{0, 0};        // the window's size, frame included, at the DPI it is laid out at
+  // The fonts of the DPI the window is laid out at: the default one and the CJK font
+  // of each pixel height of the definition.
   UniqueFont defaultFont_;
-  std::map<int, UniqueFont> cjkFonts_;  // by pixel height
+  std::map<int, UniqueFont> cjkFonts_;
   // Last, so that the window and its controls go first, while everything their
   // messages reach still exists.
   UniqueWindow window_;

@@ -8,6 +8,12 @@
 
 session_pids=()
 
+# The display's scale in percent of 96 DPI, 150 for a display of 144 DPI, once a DPI is
+# set (session_set_dpi); empty until then, a scale of 100 with the program left to the
+# user's own settings. Window positions given to the functions below are in the pixels
+# of the window definitions, which the session scales.
+SESSION_SCALE=
+
 # The words typed into the window are UTF-8; xdotool reads them in the locale's
 # encoding, which on a bare machine (or under CI) may be plain ASCII.
 export LC_ALL=C.UTF-8
@@ -52,6 +58,7 @@ session_start_services() {
   shift
   SERVICES_LOG=$SESSION_DIR/services.log
   : >"$SERVICES_LOG"
+  : >"$SESSION_DIR/services.port"
   "$program" --port 0 "$@" >"$SESSION_DIR/services.port" 2>"$SERVICES_LOG" &
   SERVICES_PID=$!
   session_pids+=("$SERVICES_PID")
@@ -96,11 +103,22 @@ session_fetch() {
   curl -sf --max-time 10 "${args[@]}" -o "$2" "$1"
 }
 
+# Sets the session up for a display of $1 DPI (96 or more): the screen and the program's
+# windows scaled by $1 / 96. Call it before session_start_display.
+session_set_dpi() { SESSION_SCALE=$(($1 * 100 / 96)); }
+
+# $1 pixels of a window definition as pixels of the session's display.
+session_px() { echo $((($1 * ${SESSION_SCALE:-100} + 50) / 100)); }
+
+# The size of the screen: 1024x768 at 96 DPI, as much more at a higher DPI.
+session_screen_size() { echo "$(session_px 1024)x$(session_px 768)"; }
+
 # Starts Xvfb on a free display number and exports DISPLAY.
 session_start_display() {
   local numberFile=$SESSION_DIR/display.number
   : >"$numberFile"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numberFile" >"$SESSION_DIR/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$(session_screen_size)x24" -nolisten tcp 3>"$numberFile" \
+    >"$SESSION_DIR/xvfb.log" 2>&1 &
   session_pids+=($!)
   if ! session_wait_for 30 _session_file_nonempty "$numberFile"; then
     session_log "Xvfb did not start"
@@ -118,12 +136,18 @@ SESSION_DESKTOP_NAME=Desktop
 # writes its skin files) with HOME $SESSION_DIR/home and its desktop
 # $SESSION_DIR/home/Desktop (another name in SESSION_DESKTOP_NAME is given to the program
 # through the user's folder settings, user-dirs.dirs); with $2 = keep-home it keeps the
-# user's HOME instead. Sets PROGRAM_PID and DESKTOP_DIR; the program's standard output
-# and error go to $SESSION_DIR/program.log.
+# user's HOME instead. Once the session has a DPI (session_set_dpi), Qt scales the
+# program's windows by the session's scale. Sets PROGRAM_PID and DESKTOP_DIR; the
+# program's standard output and error go to $SESSION_DIR/program.log.
 session_start_program() {
   local program home=$SESSION_DIR/home
+  local -a scaled=()
   program=$(realpath "$1")
   if [ "${2:-}" = keep-home ]; then home=$HOME; fi
+  if [ -n "$SESSION_SCALE" ]; then
+    scaled=(-u QT_AUTO_SCREEN_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS
+      QT_SCALE_FACTOR="$(awk -v percent="$SESSION_SCALE" 'BEGIN { print percent / 100 }')")
+  fi
   RUN_DIR=$SESSION_DIR/run
   mkdir -p "$RUN_DIR" "$SESSION_DIR/home/$SESSION_DESKTOP_NAME"
   DESKTOP_DIR=$SESSION_DIR/home/$SESSION_DESKTOP_NAME
@@ -133,7 +157,7 @@ session_start_program() {
   fi
   (cd "$RUN_DIR" &&
     exec env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_RUNTIME_DIR \
-      -u QT_QPA_PLATFORM HOME="$home" "$program") >"$SESSION_DIR/program.log" 2>&1 &
+      -u QT_QPA_PLATFORM "${scaled[@]}" HOME="$home" "$program") >"$SESSION_DIR/program.log" 2>&1 &
   PROGRAM_PID=$!
   session_pids+=("$PROGRAM_PID")
 }
@@ -151,36 +175,19 @@ session_program_windows() {
   xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null || true
 }
 
-_session_window_with_size() {
-  local id geometry
-  for id in $(session_program_windows); do
-    geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: //p')
-    if [ "$geometry" = "$1" ]; then
-      FOUND_WINDOW=$id
-      return 0
-    fi
-  done
-  return 1
-}
-
-# Waits up to $2 seconds for a visible window of the program of size $1 ("646x579");
-# sets FOUND_WINDOW to its id.
-session_wait_window() {
-  FOUND_WINDOW=
-  session_wait_for "$2" _session_window_with_size "$1"
-}
-
-# The screen position of the window's client area: sets WINDOW_X and WINDOW_Y.
+# The screen rectangle of window $1's client area: sets WINDOW_X, WINDOW_Y, WINDOW_W
+# and WINDOW_H.
 session_window_origin() {
-  local position
-  position=$(xdotool getwindowgeometry "$1" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
-  read -r WINDOW_X WINDOW_Y <<<"$position"
+  local geometry
+  geometry=$(xdotool getwindowgeometry "$1" |
+    sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p; s/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+  read -r WINDOW_X WINDOW_Y WINDOW_W WINDOW_H <<<"$(echo $geometry)"
 }
 
 # Clicks the left button at ($2, $3) inside window $1's client area.
 session_click() {
   session_window_origin "$1"
-  xdotool mousemove --sync $((WINDOW_X + $2)) $((WINDOW_Y + $3)) click 1
+  xdotool mousemove --sync $((WINDOW_X + $(session_px "$2"))) $((WINDOW_Y + $(session_px "$3"))) click 1
 }
 
 # Gives the keyboard focus to window $1 and presses the keys after it.
@@ -221,11 +228,12 @@ session_type() {
   xdotool type --delay "$delay" "$text"
 }
 
-# The main window: its outer size, and where the tab page's client area lies inside
-# the window's client area (below the tab bar).
-MAIN_WINDOW_SIZE=646x579
-PAGE_X=2
-PAGE_Y=26
+# The titles of the main window and the update window, and where the tab page's client
+# area lies inside the main window's client area (below the tab bar).
+MAIN_WINDOW_TITLE=举牌照制作器
+UPDATE_WINDOW_TITLE="在线更新.更新完毕后请查看电脑桌面 .如不能自动更新-请点击下方 手动下载"
+PAGE_X=0
+PAGE_Y=22
 
 # Clicks the centre of the main window's control at page position ($2, $3) with size
 # ($4, $5); $1 is the window.

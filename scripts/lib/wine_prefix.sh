@@ -51,6 +51,18 @@ wine_prefix_ready() {
   [ -d "$WINE_USER_DIR/Desktop" ]
 }
 
+# Sets the display of the prefix made ready (wine_prefix_ready) to $1 DPI, the setting
+# of Windows' display scale (Wine's LogPixels), and the size of Wine's desktop to $2
+# ("1536x1152"). Only ever called with no wineserver of that prefix running; leaves
+# none running.
+wine_prefix_set_display() {
+  local settings=$WINEPREFIX/drive_c/signmaker-display.reg
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"LogPixels"=dword:%08x\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n"Default"="%s"\r\n' \
+    "$1" "$2" >"$settings"
+  DISPLAY= timeout 60 wine regedit /S 'C:\signmaker-display.reg' >/dev/null 2>&1 || return 1
+  timeout 60 wineserver -w
+}
+
 # Ends the prefix's wineserver and every Windows process in it, and waits for that.
 wine_prefix_stop() {
   if [ -n "${WINEPREFIX:-}" ]; then

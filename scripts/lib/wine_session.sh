@@ -58,11 +58,13 @@ wine_session_wait_window_named() {
   session_wait_for "$2" _wine_window_where '$6 == value' "$1"
 }
 
-# Waits up to $2 seconds for a visible window whose outer size is $1 ("646x579").
-wine_session_wait_window() {
-  local width=${1%x*} height=${1#*x}
-  FOUND_WINDOW=
-  session_wait_for "$2" _wine_window_where "\$4 == $width && \$5 == $height" ""
+# The screen rectangle of window $1's client area: sets WINDOW_X, WINDOW_Y, WINDOW_W and
+# WINDOW_H.
+wine_session_client() {
+  local line
+  line=$(wine_probe client "$1")
+  [ -n "$line" ] || return 1
+  IFS=$'\t' read -r WINDOW_X WINDOW_Y WINDOW_W WINDOW_H <<<"$line"
 }
 
 # The control of window $1 of class $2 whose text is $3 ("" for any): sets CONTROL_X,

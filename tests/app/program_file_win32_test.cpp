@@ -68,14 +68,36 @@ TEST(ProgramFile, VersionSaysProductVersion64) {
   EXPECT_EQ(std::wstring(text), L"6.4");
 }
 
-TEST(ProgramFile, ManifestAsksForCommonControls6AndDpiAwareness) {
+// The value of a setting of the manifest as the system reads it; empty when it has none.
+std::wstring ManifestSetting(HANDLE context, const wchar_t* space, const wchar_t* name) {
+  wchar_t value[128] = {};
+  SIZE_T written = 0;
+  if (!::QueryActCtxSettingsW(0, context, space, name, value, 128, &written)) return {};
+  return value;
+}
+
+TEST(ProgramFile, ManifestAsksForCommonControls6AndTheDpiOfEachMonitor) {
   const ResourceModule program;
   ASSERT_NE(program.Get(), nullptr);
   const std::string manifest = program.Bytes(RT_MANIFEST, 1);
   ASSERT_FALSE(manifest.empty()) << "no manifest of the process";
   EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos)
       << manifest;
-  EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos) << manifest;
+
+  // Read as the system reads it when the program starts: aware of each monitor's DPI (v2,
+  // else v1), and of the system's DPI on a system that knows neither.
+  ACTCTXW request{};
+  request.cbSize = sizeof request;
+  request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  request.lpSource = ProgramFile.c_str();
+  request.lpResourceName = MAKEINTRESOURCEW(1);
+  HANDLE context = ::CreateActCtxW(&request);
+  ASSERT_NE(context, INVALID_HANDLE_VALUE) << ::GetLastError();
+  EXPECT_EQ(ManifestSetting(context, L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"),
+            L"PerMonitorV2, PerMonitor");
+  EXPECT_EQ(ManifestSetting(context, L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"),
+            L"true/pm");
+  ::ReleaseActCtx(context);
 }
 
 TEST(ProgramFile, IconComesInTheSizesTheSystemAsksFor) {

@@ -114,11 +114,12 @@ TEST_F(SkinEngineTest, OnlyTheComparedFileIsLoadedWhileAFolderLinkSwitches) {
   const std::string folder(unixDir);
   ::HeapFree(::GetProcessHeap(), 0, unixDir);
   // The switcher ends once "stop" appears, or after a bounded number of switches should
-  // it never come; it holds none of the test's output, and says it ended in "stopped".
+  // it never come; it holds none of the test's output, takes its link away (which Wine
+  // would not remove as a link) and says it ended in "stopped".
   std::wstring command = L"/bin/sh -c \"exec </dev/null >/dev/null 2>&1; cd '" + fs::path(folder).wstring() +
                          L"' || exit; n=0; while [ ! -e stop ] && [ $n -lt 100000 ]; do "
                          L"ln -sfn a cur.new && mv -Tf cur.new cur; ln -sfn b cur.new && mv -Tf cur.new cur; "
-                         L"n=$((n+1)); done; : > stopped\"";
+                         L"n=$((n+1)); done; rm -f cur cur.new; : > stopped\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION switcher{};

@@ -107,3 +107,74 @@ expect_nothing_saved() {
 
 # A desktop folder name with letters that GBK lacks, as users in many countries have.
 FOREIGN_DESKTOP_NAME="Øyvind Ærø"
+
+# What a person sees, read from a screenshot's pixels (ImageMagick's convert). Positions
+# are the screenshot's; lengths in the window definitions' pixels go through session_px.
+
+# The pixels of screenshot $1 in the rectangle at ($2, $3) of $4 x $5, one a line:
+# "x y red green blue", x and y relative to the rectangle.
+_screenshot_pixels() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -depth 8 txt:- |
+    sed -n 's/^\([0-9]*\),\([0-9]*\): *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4 \5/p'
+}
+
+# awk conditions on a pixel line: the skin's amber (its buttons, the current tab's mark),
+# the warm edge round its buttons (brown, or light when the button has the focus), light
+# text, and a dark ground.
+_amber='($3 >= 150 && $3 - $5 >= 90 && $4 > $5 && $4 < $3)'
+_edge='(!'"$_amber"' && $3 >= 100 && $3 - $5 >= 40)'
+_light='($3 >= 190 && $4 >= 190 && $5 >= 190)'
+_dark='($3 <= 60 && $4 <= 60 && $5 <= 60)'
+
+# In screenshot $1, the tab strip at ($2, $3) of $4 x $5 (from the tab control's top down
+# to the page's, over the first tab) shows the current tab: the amber mark along its top
+# and its light title.
+expect_tab_strip_shown() {
+  local shot=$1 x=$2 y=$3 width=$4 height=$5 found
+  ((height >= $(session_px 10))) || fail "the page covers the tab strip (${height} pixels of it left)"
+  found=$(_screenshot_pixels "$shot" "$x" "$y" "$width" "$height" |
+    awk -v top=$((height / 3)) -v run="$(session_px 20)" "
+      $_amber && \$2 < top { amber[\$2]++ }
+      $_light { light++ }
+      END { for (row in amber) if (amber[row] >= run) mark = 1; print (mark ? \"mark\" : \"no-mark\"), light + 0 }")
+  [[ $found == mark\ * ]] || fail "no current tab's mark in the tab strip ($found)"
+  ((${found#* } >= 10)) || fail "no tab title in the tab strip ($found)"
+}
+
+# Whether, in screenshot $1, the button whose middle lies in column $2 shows whole above
+# the lower edge of the window's inside, which reaches from row $3 down to row $4
+# (excluded): below its lowest amber row comes its own edge, inside the window. Sets
+# BUTTON_EDGE to that row (-1 when the column has no amber, 0 when no edge follows it).
+button_whole() {
+  BUTTON_EDGE=$(_screenshot_pixels "$1" "$2" "$3" 1 $(($4 - $3)) |
+    awk -v top="$3" "$_amber { lowest = \$2; edge = 0 } $_edge && lowest != \"\" && \$2 == lowest + 1 { edge = top + \$2 }
+      END { print (lowest == \"\" ? -1 : edge) }")
+  ((BUTTON_EDGE > 0))
+}
+
+# In screenshot $1, the button $2 whose middle lies in column $3 shows whole above the
+# lower edge of the window's inside, from row $4 down to row $5 (excluded).
+expect_button_whole() {
+  local shot=$1 name=$2
+  shift 2
+  button_whole "$shot" "$@" && return 0
+  ((BUTTON_EDGE == 0)) || fail "no button $name in column $1"
+  fail "the button $name is cut: no lower edge below its face, above the window's edge at row $3"
+}
+
+# Whether screenshot $1 shows light text on a dark ground at ($2, $3) of $4 x $5. Sets
+# LIGHT_ON_DARK to the counts of the rectangle's pixels: "all dark light".
+light_on_dark() {
+  local all dark light
+  LIGHT_ON_DARK=$(_screenshot_pixels "$1" "$2" "$3" "$4" "$5" |
+    awk "{ all++ } $_dark { dark++ } $_light { light++ } END { print all + 0, dark + 0, light + 0 }")
+  read -r all dark light <<<"$LIGHT_ON_DARK"
+  ((all > 0 && dark * 2 >= all && light >= 15))
+}
+
+# In screenshot $1, the box $2 at ($3, $4) of $5 x $6 shows light text on a dark ground.
+expect_light_on_dark() {
+  local shot=$1 name=$2
+  shift 2
+  light_on_dark "$shot" "$@" || fail "the box $name shows no light text on a dark ground (pixels: all dark light = $LIGHT_ON_DARK)"
+}

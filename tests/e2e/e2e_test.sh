@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # One end-to-end case: the real program against the stand-in services on a private
 # Xvfb display, with its own HOME, desktop and scratch folder.
-#   e2e_test.sh CASE SIGNMAKER SIGNMAKER-SERVICES E2E-CLOSE-WINDOW
+#   e2e_test.sh CASE SIGNMAKER SIGNMAKER-SERVICES E2E-CLOSE-WINDOW [DPI]
 # CASE: same_version  the published version is the program's: make and save a sign
 #       other_version another version is published: notice, update window, package
 #       offline       no network at all: notice, exit code 0, no request
 #       foreign_desktop  the desktop folder's name has letters GBK lacks: make and save
 #       failures      a save before any make, a save that cannot write, a make whose
 #                     post finds no server: each told in a message box and logged
+# DPI: the display's, 96 (the default) or more; Qt scales the program by DPI / 96.
 # Exits 0 on success, 1 on failure, 77 when the case cannot run on this machine.
 set -uo pipefail
-case=$1 program=$2 services=$3 close_window=$4
+case=$1 program=$2 services=$3 close_window=$4 dpi=${5:-96}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 source "$root/tests/e2e/e2e_checks.sh"
@@ -24,13 +25,42 @@ finish() {
   if ((passed)); then rm -rf "$SESSION_DIR"; else echo "kept for a look: $SESSION_DIR" >&2; fi
 }
 trap finish EXIT
+session_set_dpi "$dpi"
+
+# Window $1 in a fresh screenshot $2: sets WINDOW_X, WINDOW_Y, WINDOW_W and WINDOW_H to
+# its inside (the whole X window: Xvfb has no window manager to frame it).
+shoot_window() {
+  session_window_origin "$1"
+  session_screenshot "$2"
+}
+
+# Whether the status box of main window $1 shows light text on a dark ground in a fresh
+# screenshot $2.
+_status_shown() {
+  shoot_window "$1" "$2" &&
+    light_on_dark "$2" $((WINDOW_X + $(session_px $((PAGE_X + 212))))) $((WINDOW_Y + $(session_px $((PAGE_Y + 463))))) \
+      "$(session_px 184)" "$(session_px 29)"
+}
+
+# The main window $1 as a person sees it, once the status box shows its text: the tab
+# strip above the page, both buttons whole, the status box's light text on black.
+expect_main_window_seen() {
+  local shot=$SESSION_DIR/main-window.png
+  session_wait_for 10 _status_shown "$1" "$shot" ||
+    fail "the status box shows no light text on a dark ground (pixels: all dark light = $LIGHT_ON_DARK)"
+  expect_tab_strip_shown "$shot" "$WINDOW_X" "$WINDOW_Y" "$(session_px 100)" $(($(session_px "$PAGE_Y") - 1))
+  expect_button_whole "$shot" 马上制作 $((WINDOW_X + $(session_px $((PAGE_X + 250))))) "$WINDOW_Y" \
+    $((WINDOW_Y + WINDOW_H))
+  expect_button_whole "$shot" 保存举牌 $((WINDOW_X + $(session_px $((PAGE_X + 350))))) "$WINDOW_Y" \
+    $((WINDOW_Y + WINDOW_H))
+}
 
 case $case in
 same_version)
   session_start_services "$services" || fail "services"
   session_start_display || fail "display"
   session_start_program "$program"
-  session_wait_window "$MAIN_WINDOW_SIZE" 60 || fail "no main window"
+  session_wait_window_named "$MAIN_WINDOW_TITLE" 60 || fail "no main window"
   main=$FOUND_WINDOW
   expect_skin_files
 
@@ -40,6 +70,7 @@ same_version)
 
   session_save_sign "$main"
   expect_the_sign_saved
+  expect_main_window_seen "$main"
 
   "$close_window" "$main" || fail "cannot close the main window"
   expect_clean_exit 30
@@ -55,8 +86,12 @@ other_version)
   expect_skin_files
   session_keys "$FOUND_WINDOW" Return
 
-  session_wait_window 692x74 30 || fail "no update window"
+  session_wait_window_named "$UPDATE_WINDOW_TITLE" 30 || fail "no update window"
   update=$FOUND_WINDOW
+  shot=$SESSION_DIR/update-window.png
+  session_wait_for 10 eval 'shoot_window "$update" "$shot" &&
+    button_whole "$shot" $((WINDOW_X + $(session_px 648))) "$WINDOW_Y" $((WINDOW_Y + WINDOW_H))'
+  expect_button_whole "$shot" 手动下载 $((WINDOW_X + $(session_px 648))) "$WINDOW_Y" $((WINDOW_Y + WINDOW_H))
   expect_the_package_downloaded
   [ -z "$(session_program_windows | grep -vx "$update")" ] || fail "another window is visible"
 
@@ -69,7 +104,7 @@ foreign_desktop)
   session_start_display || fail "display"
   SESSION_DESKTOP_NAME=$FOREIGN_DESKTOP_NAME
   session_start_program "$program"
-  session_wait_window "$MAIN_WINDOW_SIZE" 60 || fail "no main window"
+  session_wait_window_named "$MAIN_WINDOW_TITLE" 60 || fail "no main window"
   main=$FOUND_WINDOW
   words="E2E 举牌 desk"
   session_make_sign "$main" 3 "$words"
@@ -84,7 +119,7 @@ failures)
   session_start_services "$services" || fail "services"
   session_start_display || fail "display"
   session_start_program "$program"
-  session_wait_window "$MAIN_WINDOW_SIZE" 60 || fail "no main window"
+  session_wait_window_named "$MAIN_WINDOW_TITLE" 60 || fail "no main window"
   main=$FOUND_WINDOW
 
   session_save_sign "$main"

@@ -2,13 +2,15 @@
 # One end-to-end case of the Windows program: signmaker.exe under Wine against the
 # stand-in services (the Linux build's) on a private Xvfb display, with Wine's own
 # desktop, in a Wine prefix kept for these tests.
-#   e2e_win32_test.sh CASE SIGNMAKER.EXE SIGNMAKER-SERVICES WINDOW_PROBE.EXE WINEPREFIX [in-place]
+#   e2e_win32_test.sh CASE SIGNMAKER.EXE SIGNMAKER-SERVICES WINDOW_PROBE.EXE WINEPREFIX [DPI [in-place]]
 # CASE: same_version  the published version is the program's: make and save a sign
 #       other_version another version is published: notice, update window, package
 #       offline       no network at all: notice, exit code 0, no request
 #       foreign_desktop  the desktop folder's name has letters GBK lacks: make and save
 #       failures      a save before any make, a save that cannot write, a make whose
 #                     post finds no server: each told in a message box and logged
+# DPI: the display's (Windows' display scale, Wine's LogPixels), 96 (the default) or more.
+# in-place: the program runs from its own folder (an unpacked zip), not from a copy.
 # Exits 0 on success, 1 on failure, 77 when the case cannot run on this machine.
 #
 # The program reaches the stand-in services through its own routing option,
@@ -18,8 +20,7 @@
 # with nothing but a loopback interface (root), where the system reports no connection.
 # Wine's server, Xvfb and the services all start inside it.
 set -uo pipefail
-# in-place: the program runs from its own folder (an unpacked zip), not from a copy.
-case=$1 program=$2 services=$3 probe=$4 prefix=$5 in_place=${6:-}
+case=$1 program=$2 services=$3 probe=$4 prefix=$5 dpi=${6:-96} in_place=${7:-}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 if [ ! -x "$services" ]; then
@@ -45,13 +46,47 @@ trap finish EXIT
 e2e_show_windows() { wine_session_windows; }
 
 wine_prefix_ready "$prefix" || fail "cannot make the Wine prefix $prefix"
+session_set_dpi "$dpi"
+wine_prefix_set_display "$dpi" "$(session_screen_size)" || fail "cannot set the prefix's display"
+
+# The control of window $1 of class $2 with text $3: sets its screen rectangle, as
+# wine_session_control does, or fails the case.
+control_of() { wine_session_control "$@" || fail "no $2 \"$3\" in window $1"; }
+
+# Whether the status box at ($2, $3) of $4 x $5 shows light text on a dark ground in a
+# fresh screenshot $1.
+_status_shown() {
+  local inset
+  inset=$(session_px 4)
+  session_screenshot "$1" && light_on_dark "$1" $(($2 + inset)) $(($3 + inset)) $(($4 - 2 * inset)) $(($5 - 2 * inset))
+}
+
+# The main window $1 as a person sees it, once the status box shows the saved sign's
+# text: the tab strip above the page, both buttons whole, the status box's light text on
+# black.
+expect_main_window_seen() {
+  local main=$1 shot=$SESSION_DIR/main-window.png tabsX tabsY tabsW button
+  control_of "$main" Edit "保存完成！请查看桌面"
+  session_wait_for 10 _status_shown "$shot" "$CONTROL_X" "$CONTROL_Y" "$CONTROL_W" "$CONTROL_H" ||
+    fail "the status box shows no light text on a dark ground (pixels: all dark light = $LIGHT_ON_DARK)"
+  wine_session_client "$main" || fail "no client area of the main window"
+  control_of "$main" SysTabControl32 ""
+  tabsX=$CONTROL_X tabsY=$CONTROL_Y tabsW=$CONTROL_W
+  control_of "$main" SysListView32 ""
+  expect_tab_strip_shown "$shot" "$tabsX" "$tabsY" $((tabsW < $(session_px 100) ? tabsW : $(session_px 100))) \
+    $((CONTROL_Y - tabsY))
+  for button in 马上制作 保存举牌; do
+    control_of "$main" Button "$button"
+    expect_button_whole "$shot" "$button" $((CONTROL_X + CONTROL_W / 2)) "$WINDOW_Y" $((WINDOW_Y + WINDOW_H))
+  done
+}
 
 case $case in
 same_version)
   session_start_services "$services" || fail "services"
   session_start_display || fail "display"
   wine_session_start_program "$program" $in_place
-  wine_session_wait_window "$MAIN_WINDOW_SIZE" 90 || fail "no main window"
+  wine_session_wait_window_named "$MAIN_WINDOW_TITLE" 90 || fail "no main window"
   main=$FOUND_WINDOW
   expect_skin_files
 
@@ -61,6 +96,7 @@ same_version)
 
   wine_session_save_sign "$main" || fail "no save button"
   expect_the_sign_saved
+  expect_main_window_seen "$main"
 
   wine_session_close "$main" || fail "cannot close the main window"
   expect_clean_exit 60
@@ -76,8 +112,14 @@ other_version)
   expect_skin_files
   wine_session_confirm "$FOUND_WINDOW" || fail "no button on the notice"
 
-  wine_session_wait_window 692x74 30 || fail "no update window"
+  wine_session_wait_window_named "$UPDATE_WINDOW_TITLE" 30 || fail "no update window"
   update=$FOUND_WINDOW
+  control_of "$update" Button 手动下载
+  wine_session_client "$update" || fail "no client area of the update window"
+  shot=$SESSION_DIR/update-window.png
+  session_wait_for 10 eval 'session_screenshot "$shot" &&
+    button_whole "$shot" $((CONTROL_X + CONTROL_W / 2)) "$WINDOW_Y" $((WINDOW_Y + WINDOW_H))'
+  expect_button_whole "$shot" 手动下载 $((CONTROL_X + CONTROL_W / 2)) "$WINDOW_Y" $((WINDOW_Y + WINDOW_H))
   expect_the_package_downloaded
   others=$(wine_session_windows | awk -F'\t' -v update="$update" '$1 != update')
   [ -z "$others" ] || fail "another window is visible: $others"
@@ -91,7 +133,7 @@ foreign_desktop)
   session_start_display || fail "display"
   SESSION_DESKTOP_NAME=$FOREIGN_DESKTOP_NAME
   wine_session_start_program "$program"
-  wine_session_wait_window "$MAIN_WINDOW_SIZE" 90 || fail "no main window"
+  wine_session_wait_window_named "$MAIN_WINDOW_TITLE" 90 || fail "no main window"
   main=$FOUND_WINDOW
   words="E2E 举牌 desk"
   wine_session_make_sign "$main" 3 "$words" || fail "cannot work the main window"
@@ -106,7 +148,7 @@ failures)
   session_start_services "$services" || fail "services"
   session_start_display || fail "display"
   wine_session_start_program "$program"
-  wine_session_wait_window "$MAIN_WINDOW_SIZE" 90 || fail "no main window"
+  wine_session_wait_window_named "$MAIN_WINDOW_TITLE" 90 || fail "no main window"
   main=$FOUND_WINDOW
 
   wine_session_save_sign "$main" || fail "no save button"

@@ -1,32 +1,45 @@
-// The Qt window toolkit: windows built from a definition and driven as a user would.
+// The window toolkit's contract, the same for every toolkit: windows built from a
+// definition and worked as a person would, through the toolkit's driver.
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QHeaderView>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QTabWidget>
-#include <QTest>
-#include <QTimer>
-#include <QTreeWidget>
-
+#include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/qt/qt_window.h"
 #include "platform/window_toolkit.h"
+#include "resources/main_window_def.h"
+#include "resources/update_window_def.h"
+#include "tests/maker/toolkit_driver.h"
 
 namespace signmaker::platform {
+
+void PrintTo(const Rect& rect, std::ostream* out) {
+  *out << "(" << rect.x << ", " << rect.y << ") " << rect.width << " x " << rect.height;
+}
+
+}  // namespace signmaker::platform
+
+namespace signmaker::toolkit_test {
 namespace {
 
-QString U8(const char8_t* text) { return QString::fromUtf8(reinterpret_cast<const char*>(text)); }
+using platform::Colour;
+using platform::ControlDef;
+using platform::ControlKind;
+using platform::WindowDef;
+
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+bool Empty(const Rect& rect) { return rect.width <= 0 || rect.height <= 0; }
+
+Rect Moved(Rect rect, int x, int y) {
+  rect.x += x;
+  rect.y += y;
+  return rect;
+}
 
 ControlDef Control(const char* name, ControlKind kind, const char* parent, int x, int y, int width,
                    int height, const char* text = "") {
@@ -42,25 +55,31 @@ ControlDef Control(const char* name, ControlKind kind, const char* parent, int x
   return control;
 }
 
-// A small window with one control of each kind, some of them outside the visible area.
+const std::vector<Text> SampleRows = {"甲", "乙", "丙", "丁", "戊", "己", "庚", "辛", "壬", "癸", "子", "丑"};
+const int SampleRowCount = static_cast<int>(SampleRows.size());
+
+// A small window with one control of each kind, a little larger than its tab control as
+// the main window is. One control lies partly beyond the page, two outside the visible
+// area; the status box is locked as the main window's is.
 WindowDef SampleWindow() {
   WindowDef window;
   window.name = "样例";
   window.title = "样例窗口";
   window.x = 30;
   window.y = 40;
-  window.width = 400;
-  window.height = 300;
+  window.width = 406;
+  window.height = 303;
   ControlDef option = Control("选择框1", ControlKind::CheckBox, "", 0, -16, 120, 16, "选项");
   option.checked = true;
   window.controls.push_back(option);
   window.controls.push_back(Control("选择夹1", ControlKind::TabControl, "", 0, 0, 400, 300, "页"));
   ControlDef list = Control("列表", ControlKind::ListView, "选择夹1", 0, 0, 150, 200);
   list.columns = {{"标题", 230}, {"二", 60}};
-  list.rows = {"甲", "乙", "丙", "丁"};
+  list.rows = SampleRows;
   list.fontPixels = 19;
   list.textColour = Colour{255, 255, 255};
   list.backColour = Colour{0, 0, 0};
+  list.handCursor = true;
   window.controls.push_back(list);
   ControlDef picture = Control("图片", ControlKind::PictureBox, "选择夹1", 150, 0, 100, 100);
   picture.tabStop = false;
@@ -68,6 +87,7 @@ WindowDef SampleWindow() {
   ControlDef status = Control("状态", ControlKind::EditBox, "选择夹1", 150, 110, 100, 30, "就绪");
   status.enabled = false;
   status.centred = true;
+  status.fontPixels = 19;
   status.textColour = Colour{255, 255, 255};
   status.backColour = Colour{0, 0, 0};
   window.controls.push_back(status);
@@ -77,6 +97,7 @@ WindowDef SampleWindow() {
   ControlDef button = Control("按钮", ControlKind::Button, "选择夹1", 280, 150, 80, 30, "按下");
   button.handCursor = true;
   window.controls.push_back(button);
+  window.controls.push_back(Control("边上", ControlKind::EditBox, "选择夹1", 380, 220, 40, 30, "半"));
   window.controls.push_back(Control("外面", ControlKind::EditBox, "选择夹1", 500, 10, 100, 30, "看不见"));
   ControlDef timer = Control("时钟", ControlKind::Timer, "", 0, 0, 0, 0);
   timer.intervalMs = 10;
@@ -84,71 +105,227 @@ WindowDef SampleWindow() {
   return window;
 }
 
+ControlDef& Named(WindowDef& window, std::string_view name) {
+  return *std::find_if(window.controls.begin(), window.controls.end(),
+                       [name](const ControlDef& control) { return control.name == name; });
+}
+
+// A picture of one colour as a 24-bit BMP file.
+Bytes BmpOf(int width, int height, const Colour& colour) {
+  const int rowBytes = (width * 3 + 3) / 4 * 4;
+  const std::uint32_t size = 54 + static_cast<std::uint32_t>(rowBytes * height);
+  Bytes file(size, 0);
+  auto put = [&file](std::size_t at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  file[0] = 'B';
+  file[1] = 'M';
+  put(2, size, 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, static_cast<std::uint32_t>(width), 4);
+  put(22, static_cast<std::uint32_t>(height), 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::size_t at = 54 + static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x) * 3;
+      file[at] = colour.blue;
+      file[at + 1] = colour.green;
+      file[at + 2] = colour.red;
+    }
+  }
+  return file;
+}
+
+bool Dark(const Colour& c) { return c.red <= 60 && c.green <= 60 && c.blue <= 60; }
+bool Light(const Colour& c) { return c.red >= 190 && c.green >= 190 && c.blue >= 190; }
+
 class WindowToolkitTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    window_ = toolkit_.OpenWindow(SampleWindow());
-    form_ = &dynamic_cast<qt::QtWindow&>(*window_).widget();
-  }
+  void SetUp() override { window_ = toolkit_.OpenWindow(SampleWindow()); }
   void TearDown() override {
     window_.reset();
-    QApplication::processEvents();
+    driver_.RunUntil([] { return true; });
   }
 
-  template <typename T>
-  T* Child(const char8_t* name) {
-    T* child = form_->findChild<T*>(U8(name));
-    EXPECT_NE(child, nullptr);
-    return child;
-  }
-  void ShowActive() {
-    window_->Show();
-    QApplication::setActiveWindow(form_);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_));
-  }
-  QTreeWidget* List() { return Child<QTreeWidget>(u8"列表"); }
-  void ClickRow(int row) {
-    QTreeWidget* list = List();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->topLevelItem(row)).center());
-  }
+  Window& W() { return *window_; }
+  // Where the page's top left lies in the window: the list sits there.
+  Rect PageOrigin() { return driver_.Place(W(), "列表"); }
 
-  WindowToolkit& toolkit_ = WindowToolkit::Default();
+  ToolkitDriver& driver_ = Driver();
+  platform::WindowToolkit& toolkit_ = driver_.Toolkit();
   std::unique_ptr<Window> window_;
-  QDialog* form_ = nullptr;
 };
 
-TEST_F(WindowToolkitTest, BuildsEveryControlWhereTheDefinitionPutsIt) {
-  EXPECT_EQ(form_->objectName(), U8(u8"样例"));
-  EXPECT_EQ(form_->windowTitle(), U8(u8"样例窗口"));
-  EXPECT_EQ(form_->size(), QSize(400, 300));
-  EXPECT_EQ(form_->parent(), nullptr);
+// Where each control of the sample window lies: on the page relative to the page's top
+// left, the others relative to the window's inside; at 100 % and at 150 %.
+struct Placed {
+  const char* name;
+  bool onPage;
+  Rect at96, at144;
+};
+const Placed SamplePlaces[] = {
+    {"选择框1", false, {0, -16, 120, 16}, {0, -24, 180, 24}},
+    {"列表", true, {0, 0, 150, 200}, {0, 0, 225, 300}},
+    {"图片", true, {150, 0, 100, 100}, {225, 0, 150, 150}},
+    {"状态", true, {150, 110, 100, 30}, {225, 165, 150, 45}},
+    {"多行", true, {150, 150, 120, 60}, {225, 225, 180, 90}},
+    {"按钮", true, {280, 150, 80, 30}, {420, 225, 120, 45}},
+    {"边上", true, {380, 220, 40, 30}, {570, 330, 60, 45}},
+    {"外面", true, {500, 10, 100, 30}, {750, 15, 150, 45}},
+};
 
-  auto* tabs = Child<QTabWidget>(u8"选择夹1");
-  ASSERT_EQ(tabs->count(), 1);
-  EXPECT_EQ(tabs->tabText(0), U8(u8"页"));
-  auto* outside = Child<QLineEdit>(u8"外面");
-  EXPECT_EQ(outside->parentWidget(), tabs->widget(0));
-  EXPECT_EQ(outside->geometry(), QRect(500, 10, 100, 30));
-  EXPECT_TRUE(outside->isVisibleTo(form_));
-  auto* option = Child<QCheckBox>(u8"选择框1");
-  EXPECT_EQ(option->parentWidget(), form_);
-  EXPECT_EQ(option->geometry(), QRect(0, -16, 120, 16));
-  EXPECT_TRUE(option->isChecked());
+// Checks the sample window's layout at 100 % (`at144` false) or 150 %.
+void ExpectSampleLayout(ToolkitDriver& driver, Window& window, bool at144) {
+  const Rect tabs = driver.Place(window, "选择夹1");
+  const Rect page = driver.Place(window, "列表");
+  const Rect strip = driver.TabStrip(window, "选择夹1");
+  const int pageWidth = at144 ? 600 : 400, pageHeight = at144 ? 450 : 300;
+  EXPECT_EQ(tabs.x, 0);
+  EXPECT_EQ(tabs.y, 0);
+  // The strip lies above the page, and the page has the tab control's defined size.
+  EXPECT_GT(strip.height, 0);
+  EXPECT_GE(strip.y, tabs.y);
+  EXPECT_LE(strip.Bottom(), page.y);
+  EXPECT_LE(page.x + pageWidth, tabs.Right());
+  EXPECT_LE(page.y + pageHeight, tabs.Bottom());
+  // The window keeps the room round the tab control that its definition gives it.
+  const Rect inside = driver.Inside(window);
+  EXPECT_EQ(inside.width, tabs.Right() + (at144 ? 9 : 6));
+  EXPECT_EQ(inside.height, tabs.Bottom() + (at144 ? 5 : 3));
+  for (const Placed& control : SamplePlaces) {
+    SCOPED_TRACE(control.name);
+    const Rect defined = at144 ? control.at144 : control.at96;
+    EXPECT_EQ(driver.Place(window, control.name), control.onPage ? Moved(defined, page.x, page.y) : defined);
+  }
+  // What lies on the page shows whole; what reaches beyond it shows as far as the page.
+  EXPECT_EQ(driver.ShownPart(window, "按钮"), driver.Place(window, "按钮"));
+  const Rect edge = at144 ? Rect{570, 330, 30, 45} : Rect{380, 220, 20, 30};
+  EXPECT_EQ(driver.ShownPart(window, "边上"), Moved(edge, page.x, page.y));
+  EXPECT_TRUE(Empty(driver.ShownPart(window, "外面")));
+  EXPECT_TRUE(Empty(driver.ShownPart(window, "选择框1")));
+}
 
-  auto* list = List();
-  EXPECT_EQ(list->font().family(), QStringLiteral("WenQuanYi Micro Hei"));
-  EXPECT_EQ(list->font().pixelSize(), 19);
-  EXPECT_EQ(list->palette().color(QPalette::Text), QColor(Qt::white));
-  EXPECT_EQ(list->palette().color(QPalette::Base), QColor(Qt::black));
-  auto* status = Child<QLineEdit>(u8"状态");
-  EXPECT_FALSE(status->isEnabled());
-  EXPECT_EQ(status->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-  EXPECT_EQ(status->palette().color(QPalette::Disabled, QPalette::Text), QColor(Qt::white));
-  EXPECT_EQ(status->palette().color(QPalette::Disabled, QPalette::Base), QColor(Qt::black));
-  EXPECT_EQ(Child<QPushButton>(u8"按钮")->cursor().shape(), Qt::PointingHandCursor);
-  EXPECT_EQ(Child<QWidget>(u8"图片")->focusPolicy(), Qt::NoFocus);
-  EXPECT_NE(form_->findChild<QTimer*>(U8(u8"时钟")), nullptr);
+TEST_F(WindowToolkitTest, LaysTheDefinitionOutWithThePageBelowItsStrip) {
+  driver_.ShowActive(W());
+  ASSERT_EQ(driver_.Dpi(W()), platform::DefinitionDpi) << "these places are those at 100 %";
+  EXPECT_EQ(driver_.Title(W()), U8(u8"样例窗口"));
+  EXPECT_EQ(driver_.TabTitles(W(), "选择夹1"), (std::vector<std::string>{U8(u8"页")}));
+  ExpectSampleLayout(driver_, W(), false);
+}
+
+TEST_F(WindowToolkitTest, ANewDpiLaysTheWindowOutAnew) {
+  driver_.ShowActive(W());
+  if (!driver_.ChangeDpi(W(), 144)) GTEST_SKIP() << "this toolkit scales its windows by itself";
+  ExpectSampleLayout(driver_, W(), true);
+  EXPECT_EQ(driver_.Font(W(), "列表").pixels, 29);
+  EXPECT_EQ(driver_.ColumnWidth(W(), "列表", 0), 345);
+
+  // And back, as on a move to a monitor at 100 %.
+  ASSERT_TRUE(driver_.ChangeDpi(W(), 96));
+  ExpectSampleLayout(driver_, W(), false);
+  EXPECT_EQ(driver_.Font(W(), "列表").pixels, 19);
+  EXPECT_EQ(driver_.ColumnWidth(W(), "列表", 0), 230);
+}
+
+// The program's own windows: every control that their definitions put in the visible
+// area shows whole, the others not at all; at 150 % too where the toolkit scales.
+TEST_F(WindowToolkitTest, TheProgramsWindowsShowEveryVisibleControlWhole) {
+  for (const WindowDef& definition : {MainWindowDef(), UpdateWindowDef()}) {
+    SCOPED_TRACE(definition.name);
+    const std::unique_ptr<Window> window = toolkit_.OpenWindow(definition);
+    driver_.ShowActive(*window);
+    for (const int dpi : {96, 144}) {
+      SCOPED_TRACE(dpi);
+      if (dpi != 96 && !driver_.ChangeDpi(*window, dpi)) continue;
+      const Rect inside = driver_.Inside(*window);
+      for (const ControlDef& control : definition.controls) {
+        if (control.kind == ControlKind::Timer) continue;
+        SCOPED_TRACE(control.name);
+        // The area the definition gives the control's parent.
+        int parentWidth = definition.width, parentHeight = definition.height;
+        for (const ControlDef& parent : definition.controls) {
+          if (parent.name == control.parent) parentWidth = parent.width, parentHeight = parent.height;
+        }
+        const bool seen = control.x >= 0 && control.y >= 0 && control.x + control.width <= parentWidth &&
+                          control.y + control.height <= parentHeight;
+        const bool unseen = control.x >= parentWidth || control.y >= parentHeight ||
+                            control.x + control.width <= 0 || control.y + control.height <= 0;
+        const Rect shown = driver_.ShownPart(*window, control.name);
+        if (seen) {
+          EXPECT_EQ(shown, driver_.Place(*window, control.name));
+          EXPECT_TRUE(shown.x >= 0 && shown.y >= 0 && shown.Right() <= inside.width &&
+                      shown.Bottom() <= inside.height);
+          if (!control.parent.empty()) {
+            EXPECT_LE(driver_.TabStrip(*window, control.parent).Bottom(), shown.y);
+          }
+        }
+        if (unseen) {
+          EXPECT_TRUE(Empty(shown));
+        }
+      }
+    }
+    window->Close();
+  }
+}
+
+TEST_F(WindowToolkitTest, FontsAndColoursOfTheDefinition) {
+  driver_.ShowActive(W());
+  // The CJK font at its pixel height where the definition gives one, else the default
+  // font; every one of them shows Chinese.
+  const struct {
+    const char* name;
+    int pixels;  // 0: the default font, whatever its height
+  } fonts[] = {{"列表", 19}, {"状态", 19}, {"多行", 0}, {"按钮", 0}, {"选择夹1", 0}, {"选择框1", 0}};
+  for (const auto& font : fonts) {
+    SCOPED_TRACE(font.name);
+    const FontSeen seen = driver_.Font(W(), font.name);
+    EXPECT_TRUE(seen.chinese);
+    if (font.pixels > 0) {
+      EXPECT_EQ(seen.pixels, font.pixels);
+    }
+  }
+  // White text on black: in the list's rows (the lower half, below its header) and in
+  // the locked status box.
+  window_->SetText("状态", "制作完成");
+  for (const char* name : {"列表", "状态"}) {
+    SCOPED_TRACE(name);
+    Snapshot shot = driver_.Shoot(W(), name);
+    if (std::string_view(name) == "列表") {
+      shot.pixels.erase(shot.pixels.begin(), shot.pixels.begin() + shot.width * (shot.height / 2));
+    }
+    ASSERT_FALSE(shot.pixels.empty());
+    EXPECT_GE(shot.Count(Dark) * 2, static_cast<int>(shot.pixels.size()));
+    EXPECT_GE(shot.Count(Light), 15);
+  }
+  EXPECT_TRUE(driver_.HandCursorOver(W(), "按钮"));
+  EXPECT_TRUE(driver_.HandCursorOver(W(), "列表"));
+  EXPECT_FALSE(driver_.HandCursorOver(W(), "多行"));
+}
+
+// A picture shows at its own size when it fits, scaled down when it does not, and grows
+// with the window's DPI as the window's own pixels do.
+TEST_F(WindowToolkitTest, PicturesFitTheAreaAndGrowWithTheDpi) {
+  driver_.ShowActive(W());
+  const Colour green{0, 200, 0};
+  const auto shownPixels = [&] {
+    return driver_.Shoot(W(), "图片").Count([&](const Colour& c) {
+      return c.red == green.red && c.green == green.green && c.blue == green.blue;
+    });
+  };
+  const Bytes small = BmpOf(40, 30, green);
+  window_->SetPicture("图片", small);
+  EXPECT_EQ(window_->Picture("图片"), small);
+  EXPECT_EQ(shownPixels(), 40 * 30);
+  window_->SetPicture("图片", BmpOf(200, 100, green));
+  EXPECT_EQ(shownPixels(), 100 * 50);
+  if (driver_.ChangeDpi(W(), 144)) {
+    window_->SetPicture("图片", small);
+    EXPECT_EQ(shownPixels(), 60 * 45);
+    window_->SetPicture("图片", BmpOf(200, 100, green));
+    EXPECT_EQ(shownPixels(), 150 * 75);
+  }
 }
 
 TEST_F(WindowToolkitTest, TextsGoBothWaysInTheProgramsEncoding) {
@@ -156,10 +333,12 @@ TEST_F(WindowToolkitTest, TextsGoBothWaysInTheProgramsEncoding) {
   EXPECT_EQ(window_->GetText("按钮"), "按下");
   EXPECT_EQ(window_->GetText("选择框1"), "选项");
   window_->SetText("状态", "制作完成");
-  EXPECT_EQ(Child<QLineEdit>(u8"状态")->text(), U8(u8"制作完成"));
+  EXPECT_EQ(driver_.ShownText(W(), "状态"), U8(u8"制作完成"));
+  window_->SetText("按钮", "再按");
+  EXPECT_EQ(driver_.ShownText(W(), "按钮"), U8(u8"再按"));
   // Multi-line boxes give their line breaks as "\r\n".
   window_->SetText("多行", "上\r\n下");
-  EXPECT_EQ(Child<QPlainTextEdit>(u8"多行")->toPlainText(), U8(u8"上\n下"));
+  EXPECT_EQ(driver_.ShownText(W(), "多行"), U8(u8"上\n下"));
   EXPECT_EQ(window_->GetText("多行"), "上\r\n下");
 }
 
@@ -173,30 +352,29 @@ TEST_F(WindowToolkitTest, UnknownNamesAndWrongKindsDoNothing) {
   window_->SetText("列表", "x");
   EXPECT_EQ(window_->SetPicture("按钮", {1, 2, 3}).Code(), platform::StatusCode::InvalidArgument);
   window_->SetCell("按钮", 0, 0, "x");
-  EXPECT_EQ(window_->RowCount("列表"), 4);
+  EXPECT_EQ(window_->RowCount("列表"), SampleRowCount);
 }
 
 TEST_F(WindowToolkitTest, ListCellsRowsAndSelection) {
-  auto* list = List();
-  EXPECT_FALSE(list->isHeaderHidden());
-  EXPECT_EQ(list->header()->sectionSize(0), 230);
-  EXPECT_EQ(list->headerItem()->text(0), U8(u8"标题"));
-  list->show();
-  EXPECT_GT(list->horizontalScrollBar()->maximum(), 0);  // wider than the list: it scrolls sideways
+  EXPECT_TRUE(driver_.HeaderShown(W(), "列表"));
+  EXPECT_EQ(driver_.ColumnWidth(W(), "列表", 0), 230);
+  EXPECT_EQ(driver_.ColumnTitle(W(), "列表", 0), U8(u8"标题"));
+  driver_.ShowActive(W());
+  EXPECT_TRUE(driver_.ScrollsSideways(W(), "列表"));  // wider than the list
 
-  EXPECT_EQ(window_->RowCount("列表"), 4);
+  EXPECT_EQ(window_->RowCount("列表"), SampleRowCount);
   EXPECT_EQ(window_->Selection("列表"), -1);
   EXPECT_EQ(window_->Cell("列表", 2, 0), "丙");
   struct Outside {
     int row, column;
   };
-  for (const Outside cell : {Outside{4, 0}, Outside{-1, 0}, Outside{0, 2}, Outside{0, -1}}) {
+  for (const Outside cell : {Outside{SampleRowCount, 0}, Outside{-1, 0}, Outside{0, 2}, Outside{0, -1}}) {
     window_->SetCell("列表", cell.row, cell.column, "x");
     EXPECT_EQ(window_->Cell("列表", cell.row, cell.column), "");
   }
   window_->SetSelection("列表", 1);
   EXPECT_EQ(window_->Selection("列表"), 1);
-  window_->SetSelection("列表", 9);
+  window_->SetSelection("列表", 99);
   EXPECT_EQ(window_->Selection("列表"), -1);
 
   window_->RemoveAllRows("列表");
@@ -211,17 +389,18 @@ TEST_F(WindowToolkitTest, ListCellsRowsAndSelection) {
 TEST_F(WindowToolkitTest, RowFocusIsReportedForEveryMoveOfTheUser) {
   std::vector<int> focused;
   window_->OnRowFocused("列表", [&] { focused.push_back(window_->Selection("列表")); });
-  ShowActive();
-  List()->setFocus(Qt::TabFocusReason);  // taking the focus picks no row
+  driver_.ShowActive(W());
+  driver_.Focus(W(), "列表");  // taking the focus picks no row
   EXPECT_EQ(window_->Selection("列表"), -1);
   EXPECT_TRUE(focused.empty());
 
-  ClickRow(2);
-  ClickRow(2);  // the focused row again: nothing
-  QTest::keyClick(List(), Qt::Key_Down);
-  QTest::keyClick(List(), Qt::Key_Up);
-  QTest::keyClick(List(), Qt::Key_Up);
+  driver_.ClickRow(W(), "列表", 2);
+  driver_.ClickRow(W(), "列表", 2);  // the focused row again: nothing
+  driver_.PressKey(W(), Key::Down);
+  driver_.PressKey(W(), Key::Up);
+  driver_.PressKey(W(), Key::Up);
   window_->SetSelection("列表", 3);  // the program's own change: nothing
+  driver_.RunUntil([] { return true; });
   EXPECT_EQ(focused, (std::vector<int>{2, 3, 2, 1}));
   EXPECT_EQ(window_->Selection("列表"), 3);
 }
@@ -229,57 +408,67 @@ TEST_F(WindowToolkitTest, RowFocusIsReportedForEveryMoveOfTheUser) {
 TEST_F(WindowToolkitTest, DownArrowInAListWithoutFocusedRowPicksTheFirst) {
   std::vector<int> focused;
   window_->OnRowFocused("列表", [&] { focused.push_back(window_->Selection("列表")); });
-  ShowActive();
-  List()->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(List(), Qt::Key_Down);
+  driver_.ShowActive(W());
+  driver_.Focus(W(), "列表");
+  driver_.PressKey(W(), Key::Down);
   EXPECT_EQ(focused, (std::vector<int>{0}));
 }
 
 TEST_F(WindowToolkitTest, HotTrackingSelectsTheRowUnderTheMouse) {
   WindowDef definition = SampleWindow();
-  definition.controls[2].hotTracking = true;
-  definition.controls[2].fullRowSelect = true;
+  Named(definition, "列表").hotTracking = true;
+  Named(definition, "列表").fullRowSelect = true;
   window_ = toolkit_.OpenWindow(definition);
-  form_ = &dynamic_cast<qt::QtWindow&>(*window_).widget();
   int raised = 0;
   window_->OnRowFocused("列表", [&] { ++raised; });
-  ShowActive();
-  QTreeWidget* list = List();
-  QTest::mouseMove(list->viewport(), list->visualItemRect(list->topLevelItem(1)).center());
-  QTRY_COMPARE_WITH_TIMEOUT(window_->Selection("列表"), 1, 5000);
+  driver_.ShowActive(W());
+  driver_.RestOnRow(W(), "列表", 1);
+  EXPECT_TRUE(driver_.RunUntil([&] { return window_->Selection("列表") == 1 && raised > 0; }));
   EXPECT_EQ(raised, 1);
-  EXPECT_EQ(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_TRUE(driver_.HandCursorOver(W(), "列表"));
 }
 
 TEST_F(WindowToolkitTest, TabVisitsEveryEnabledTabStopInDefinitionOrder) {
-  ShowActive();
-  Child<QCheckBox>(u8"选择框1")->setFocus(Qt::TabFocusReason);
-  std::vector<QString> visited;
-  for (int i = 0; i < 5; ++i) {
-    visited.push_back(QApplication::focusWidget()->objectName());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  driver_.ShowActive(W());
+  driver_.Focus(W(), "选择框1");
+  std::vector<Text> visited;
+  for (int i = 0; i < 6; ++i) {
+    visited.push_back(driver_.Focused(W()));
+    driver_.PressKey(W(), Key::Tab);
   }
-  // The tab control's focus sits on its tab bar, which has no name of its own.
-  const QString tabBar = Child<QTabWidget>(u8"选择夹1")->tabBar()->objectName();
-  EXPECT_EQ(visited, (std::vector<QString>{U8(u8"选择框1"), tabBar, U8(u8"列表"), U8(u8"多行"),
-                                           U8(u8"按钮")}));
-  EXPECT_EQ(QApplication::focusWidget()->objectName(), U8(u8"外面"));
+  // Neither the picture (no tab stop) nor the locked status box.
+  EXPECT_EQ(visited, (std::vector<Text>{"选择框1", "选择夹1", "列表", "多行", "按钮", "边上"}));
+  EXPECT_EQ(driver_.Focused(W()), "外面");
 }
 
 TEST_F(WindowToolkitTest, MousePressRunsTheHandlerThenFocusesTheBox) {
-  auto* box = Child<QPlainTextEdit>(u8"多行");
   int rightPresses = 0;
   window_->OnMousePressed("多行", MouseButton::Left, [&] { window_->SetText("多行", ""); });
   window_->OnMousePressed("多行", MouseButton::Right, [&] { ++rightPresses; });
-  ShowActive();
-  QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-  EXPECT_TRUE(box->hasFocus());
-  QTest::keyClicks(box, "AB");
+  driver_.ShowActive(W());
+  driver_.Press(W(), "多行", MouseButton::Left);
+  EXPECT_EQ(driver_.Focused(W()), "多行");
+  driver_.Type(W(), "AB");
   EXPECT_EQ(window_->GetText("多行"), "AB");
-  QTest::mousePress(box->viewport(), Qt::RightButton, {}, QPoint(5, 5));
-  QTest::mouseRelease(box->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+  driver_.Press(W(), "多行", MouseButton::Right);
   EXPECT_EQ(rightPresses, 1);
   EXPECT_EQ(window_->GetText("多行"), "AB");
+}
+
+TEST_F(WindowToolkitTest, TheLockedBoxTakesNeitherTheFocusNorTyping) {
+  int presses = 0;
+  window_->OnMousePressed("状态", MouseButton::Left, [&] { ++presses; });
+  driver_.ShowActive(W());
+  driver_.Focus(W(), "多行");
+  driver_.Click(W(), "状态");
+  driver_.Press(W(), "状态", MouseButton::Right);
+  EXPECT_EQ(driver_.Focused(W()), "多行");
+  driver_.Type(W(), "x");
+  EXPECT_EQ(window_->GetText("状态"), "就绪");
+  EXPECT_EQ(presses, 0);
+  // The program still writes it.
+  window_->SetText("状态", "制作完成");
+  EXPECT_EQ(driver_.ShownText(W(), "状态"), U8(u8"制作完成"));
 }
 
 TEST_F(WindowToolkitTest, ClickedHandlersAndTheirReplacement) {
@@ -287,9 +476,9 @@ TEST_F(WindowToolkitTest, ClickedHandlersAndTheirReplacement) {
   window_->OnClicked("按钮", [&] { clicks.push_back("first"); });
   window_->OnClicked("按钮", [&] { clicks.push_back("second"); });
   window_->OnClicked("选择框1", [&] { clicks.push_back("option"); });
-  ShowActive();
-  QTest::mouseClick(Child<QPushButton>(u8"按钮"), Qt::LeftButton);
-  Child<QCheckBox>(u8"选择框1")->click();
+  driver_.ShowActive(W());
+  driver_.Click(W(), "按钮");
+  driver_.Click(W(), "选择框1");
   EXPECT_EQ(clicks, (std::vector<std::string>{"second", "option"}));
   EXPECT_FALSE(window_->IsChecked("选择框1"));
 }
@@ -298,50 +487,65 @@ TEST_F(WindowToolkitTest, CreatedRunsOnceBeforeTheWindowShowsAndTimersRunUntilCl
   int created = 0;
   window_->OnCreated([&] {
     ++created;
-    EXPECT_FALSE(form_->isVisible());
+    EXPECT_FALSE(driver_.IsShown(W()));
   });
   int ticks = 0;
   window_->OnTimer("时钟", [&] { ++ticks; });
   window_->Show();
   window_->Show();
   EXPECT_EQ(created, 1);
-  EXPECT_TRUE(form_->isVisible());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 5000));
+  EXPECT_TRUE(driver_.IsShown(W()));
+  EXPECT_TRUE(driver_.RunUntil([&] { return ticks >= 2; }));
   window_->Close();
-  EXPECT_FALSE(form_->isVisible());
-  EXPECT_FALSE(form_->findChild<QTimer*>(U8(u8"时钟"))->isActive());
+  EXPECT_FALSE(driver_.IsShown(W()));
+
+  // A second window's timer of the same interval ticks on while the closed one's does not.
+  const int ticksWhenClosed = ticks;
+  const std::unique_ptr<Window> witness = toolkit_.OpenWindow(SampleWindow());
+  int witnessTicks = 0;
+  witness->OnTimer("时钟", [&] { ++witnessTicks; });
+  witness->Show();
+  EXPECT_TRUE(driver_.RunUntil([&] { return witnessTicks >= 5; }));
+  EXPECT_EQ(ticks, ticksWhenClosed);
+  witness->Close();
 }
 
-TEST_F(WindowToolkitTest, RunModalBlocksUntilTheWindowIsClosed) {
+TEST_F(WindowToolkitTest, RunModalHoldsTheProgramsOtherWindowsUntilClosed) {
+  WindowDef otherDefinition = SampleWindow();
+  otherDefinition.title = "另一个";
+  const std::unique_ptr<Window> other = toolkit_.OpenWindow(otherDefinition);
+  driver_.ShowActive(*other);
   bool sawModal = false;
   window_->OnCreated([&] {
-    QTimer::singleShot(0, form_, [&] {
-      sawModal = form_->isVisible() && QApplication::activeModalWidget() == form_ &&
-                 form_->windowModality() == Qt::ApplicationModal;
+    toolkit_.PostToWindowThread([&] {
+      sawModal = driver_.IsShown(W()) && driver_.TakesInput(W()) && !driver_.TakesInput(*other);
       window_->Close();
     });
   });
   window_->RunModal();
   EXPECT_TRUE(sawModal);
-  EXPECT_FALSE(form_->isVisible());
+  EXPECT_FALSE(driver_.IsShown(W()));
+  EXPECT_TRUE(driver_.TakesInput(*other));
+  other->Close();
 }
 
-TEST_F(WindowToolkitTest, MessageBoxHasOnlyOkNoIconNoOwnerAndTheCaption) {
-  bool checked = false;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->windowTitle(), U8(u8"信息："));
-    EXPECT_EQ(box->text(), U8(u8"请输入正确内容"));
-    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
-    EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
-    EXPECT_EQ(box->parent(), nullptr);
-    EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
-    checked = true;
-    box->button(QMessageBox::Ok)->click();
+TEST_F(WindowToolkitTest, MessageBoxHasOnlyOkNoIconNoOwnerAndHoldsTheProgram) {
+  driver_.ShowActive(W());
+  bool held = false;
+  MessageBoxSeen seen;
+  toolkit_.PostToWindowThread([&] {
+    held = !driver_.TakesInput(W());
+    seen = driver_.SeeAndCloseMessageBox();
   });
   toolkit_.ShowMessageBox("请输入正确内容", "信息：");
-  EXPECT_TRUE(checked);
+  EXPECT_EQ(seen.caption, U8(u8"信息："));
+  EXPECT_EQ(seen.text, U8(u8"请输入正确内容"));
+  EXPECT_EQ(seen.buttons, 1);
+  EXPECT_TRUE(seen.ok);
+  EXPECT_FALSE(seen.icon);
+  EXPECT_FALSE(seen.owned);
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(driver_.TakesInput(W()));
 }
 
 TEST_F(WindowToolkitTest, PostedTasksRunOnTheWindowThreadInOrder) {
@@ -358,7 +562,7 @@ TEST_F(WindowToolkitTest, PostedTasksRunOnTheWindowThreadInOrder) {
   });
   poster.join();  // returned without the window thread running a single task
   EXPECT_TRUE(ran.empty());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 200; }, 5000));
+  EXPECT_TRUE(driver_.RunUntil([&] { return ran.size() == 200; }));
   std::vector<int> expected(200);
   for (int i = 0; i < 200; ++i) expected[i] = i;
   EXPECT_EQ(ran, expected);
@@ -368,9 +572,9 @@ TEST_F(WindowToolkitTest, PostedTasksRunOnTheWindowThreadInOrder) {
 TEST_F(WindowToolkitTest, MessageLoopEndsWhenTheShownWindowCloses) {
   EXPECT_EQ(toolkit_.RunMessageLoop(), 0);  // nothing shown: returns at once
   window_->Show();
-  QTimer::singleShot(0, form_, [&] { window_->Close(); });
+  toolkit_.PostToWindowThread([&] { window_->Close(); });
   EXPECT_EQ(toolkit_.RunMessageLoop(), 0);
 }
 
 }  // namespace
-}  // namespace signmaker::platform
+}  // namespace signmaker::toolkit_test

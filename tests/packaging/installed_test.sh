@@ -47,7 +47,7 @@ zip)
     found=$(find "$folder/licences" -name "*$name*.txt" -size +0 2>/dev/null | head -n 1)
     [ -n "$found" ] || fail "the zip has no licence text for $name: $(ls "$folder/licences" 2>&1)"
   done
-  bash "$root/tests/e2e/e2e_win32_test.sh" same_version "$program" "$services" "$probe" "$prefix" in-place ||
+  bash "$root/tests/e2e/e2e_win32_test.sh" same_version "$program" "$services" "$probe" "$prefix" 96 in-place ||
     fail "the unpacked program"
   ;;
 *)

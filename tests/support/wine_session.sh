@@ -13,6 +13,13 @@ export WINEPREFIX=$2 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy
 case $command in
   start)
+    # Windows without a display: Wine's display-less graphics driver, so that the window
+    # toolkit's tests can make and work windows. Set once, before the session starts.
+    if ! grep -q '^"Graphics"="null"' "$WINEPREFIX/user.reg"; then
+      wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+      wineserver -k </dev/null >/dev/null 2>&1 || true
+      wineserver -w </dev/null >/dev/null 2>&1 || true
+    fi
     # A server still running for this prefix is kept.
     wineserver -p 5 </dev/null >/dev/null 2>&1 || true
     wine wineboot </dev/null >/dev/null 2>&1

@@ -3,6 +3,7 @@
 // mouse and keyboard (closing a window as its close button does).
 //   window_probe windows           visible top-level windows: HWND x y width height title
 //   window_probe controls HWND     its visible controls: HWND x y width height class text
+//   window_probe client HWND       its client area: x y width height
 //   window_probe close HWND        asks the window to close (SC_CLOSE)
 //   window_probe desktop           the desktop folder as Windows names it
 // Positions are in screen pixels, which are the X display's under Wine's own desktop.
@@ -88,6 +89,15 @@ int wmain(int argc, wchar_t** argv) {
     ::EnumChildWindows(window, &PrintControl, 0);
     return 0;
   }
+  if (command == L"client" && argc == 3) {
+    const HWND window = WindowFrom(argv[2]);
+    RECT r{};
+    POINT origin{0, 0};
+    if (!::IsWindow(window) || !::GetClientRect(window, &r) || !::ClientToScreen(window, &origin)) return 1;
+    Print(std::to_wstring(origin.x) + L"\t" + std::to_wstring(origin.y) + L"\t" + std::to_wstring(r.right) + L"\t" +
+          std::to_wstring(r.bottom));
+    return 0;
+  }
   if (command == L"close" && argc == 3) {
     const HWND window = WindowFrom(argv[2]);
     return ::IsWindow(window) && ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
@@ -98,6 +108,6 @@ int wmain(int argc, wchar_t** argv) {
     Print(path);
     return 0;
   }
-  std::fputs("usage: window_probe windows | controls HWND | close HWND | desktop\n", stderr);
+  std::fputs("usage: window_probe windows | controls HWND | client HWND | close HWND | desktop\n", stderr);
   return 2;
 }
