@@ -3,14 +3,15 @@
 # out) RUNS times in a row and counts the test programs that crashed: those that CTest
 # saw ended by a signal (SEGFAULT and the like: Wine itself died, which a fault in the
 # program never does, since Wine turns that into an exception and an exit code), and
-# those that cmake/wine_run.sh ran a second time because the first run died of SIGSEGV
-# (a crash that the second run hides). Other failures are listed apart.
+# those that cmake/wine_run.sh ran a second time because the first run died of Wine's
+# own crash at process end (which the second run hides). Other failures are listed apart.
 #
 # Prints each run's crashed and failed tests and, at the end, the totals and the names
 # of the first run's crashed tests. Keeps each run's CTest output and log in OUT. The
 # test programs may write core files (ulimit -c unlimited): where they land depends on
-# the system's core_pattern; with "core" they land in the test's working folder, and
-# each one written during a run is moved to OUT as run-N-FOLDER.core.
+# the system's core_pattern; with "core" they land in the test's working folder, where
+# wine_run.sh reads and removes those of Wine's own crash and keeps any other as
+# wine-crash-PID.core. Each core left during a run is moved to OUT as run-N-FOLDER-NAME.
 #
 # Hold the build lock around it: flock /tmp/signmaker-build.lock tests/support/count_wine_crashes.sh
 #   tests/support/count_wine_crashes.sh [RUNS] [BUILD] [OUT]
@@ -43,8 +44,9 @@ for ((run = 1; run <= runs; ++run)); do
   touch "$out/run-$run.start"
   ctest --test-dir "$build" --output-on-failure -j2 --timeout 600 >"$out/run-$run.txt" 2>&1
   cp "$build/Testing/Temporary/LastTest.log" "$out/run-$run.log" 2>/dev/null
-  find "$build" -path "$out" -prune -o -type f -name core -newer "$out/run-$run.start" -print |
-    while read -r core; do mv "$core" "$out/run-$run-$(basename "$(dirname "$core")").core"; done
+  find "$build" -path "$out" -prune -o -type f \( -name core -o -name 'wine-crash-*.core' \) \
+    -newer "$out/run-$run.start" -print |
+    while read -r core; do mv "$core" "$out/run-$run-$(basename "$(dirname "$core")")-$(basename "$core")"; done
   crashed=$( (signalled "$out/run-$run.txt"; run_again "$out/run-$run.log") | sort -u)
   failing=$(failed "$out/run-$run.txt")
   count=$(grep -c . <<<"$crashed")
