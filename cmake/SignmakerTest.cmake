@@ -1,11 +1,15 @@
 include(GoogleTest)
 
-# signmaker_add_test(NAME SOURCES ... LIBS ... [LABELS ...] [FIXTURES name])
+# signmaker_add_test(NAME [DESKTOP] SOURCES ... LIBS ... [LABELS ...] [FIXTURES name])
 # One GoogleTest executable; its cases are registered with CTest one by one.
 # Window tests run on Qt's offscreen platform. In the Windows tree each test program
 # runs under Wine, through the cross-compiling emulator (cmake/mingw-i686.cmake).
+# DESKTOP marks tests that activate windows and move the keyboard focus: in the Windows
+# tree they all share the Wine session's one desktop, whose foreground window a test
+# running beside them would take (deactivating theirs and dropping its focus), so they
+# run one at a time. Qt's offscreen platform keeps each process to itself.
 function(signmaker_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(T "DESKTOP" "" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   # Tests see the whole source tree, the backends' own headers included.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -27,6 +31,9 @@ function(signmaker_add_test name)
   endif()
   if(T_FIXTURES)
     list(APPEND properties FIXTURES_REQUIRED "${T_FIXTURES}")
+  endif()
+  if(WIN32 AND T_DESKTOP)
+    list(APPEND properties RESOURCE_LOCK wine_desktop)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
