@@ -2,8 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-
-#include "platform/http.h"
+#include <mutex>
 
 namespace signmaker::platform::http {
 
@@ -149,6 +148,31 @@ const Route* RouteFor(std::string_view host, int port) {
     if (route.port == port && route.host.size() == host.size() && StartsWithNoCase(host, route.host)) return &route;
   }
   return nullptr;
+}
+
+namespace {
+
+struct Limits {
+  std::mutex mutex;
+  HttpTimeLimits value;
+};
+Limits& TheLimits() {
+  static Limits* const limits = new Limits;
+  return *limits;
+}
+
+}  // namespace
+
+void SetTimeLimits(const HttpTimeLimits& value) {
+  Limits& limits = TheLimits();
+  std::lock_guard guard(limits.mutex);
+  limits.value = value;
+}
+
+HttpTimeLimits TimeLimits() {
+  Limits& limits = TheLimits();
+  std::lock_guard guard(limits.mutex);
+  return limits.value;
 }
 
 namespace {

@@ -1,8 +1,9 @@
 #pragma once
 // The rules both HTTP clients keep alike: what a host name, a request target and a
 // Content-Length may be, how far redirects are followed, how SIGNMAKER_CONNECT_TO routes
-// requests, how a reply's status line and header lines are read, and the statuses that
-// say why a request failed. Plain functions over ASCII wire text; any thread.
+// requests, how a reply's status line and header lines are read, the time limits in
+// force, and the statuses that say why a request failed. Plain functions over ASCII
+// wire text; any thread.
 
 #include <chrono>
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/http.h"
 #include "platform/status.h"
 
 namespace signmaker::platform::http {
@@ -71,6 +73,11 @@ const std::vector<Route>& Routes();
 
 // The route for `host` (without case) on `port`; null when there is none.
 const Route* RouteFor(std::string_view host, int port);
+
+// The time limits of the requests started from now on (HttpClient::SetTimeLimits).
+// Never destroyed, so that threads still running while the program ends may read them.
+void SetTimeLimits(const HttpTimeLimits& limits);
+HttpTimeLimits TimeLimits();
 
 // Why a request failed, in the same words on both clients.
 Status CannotConnect(std::string_view authority, std::string_view detail);

@@ -17,6 +17,12 @@ namespace signmaker::platform {
 // View offsets are multiples of this.
 inline constexpr std::int64_t ViewGranularity = 65536;
 
+// Ok when a view of `length` bytes at `offset` starts on ViewGranularity, is not empty
+// and ends within a mapping of `mappingSize` bytes; otherwise the InvalidArgument that
+// FileMapping::MapView returns. Touching a page past the end of a mapped file ends the
+// process, so both backends check this before they map.
+Status CheckViewRange(std::int64_t offset, std::size_t length, std::int64_t mappingSize);
+
 // A writable view of part of a mapped file. Destroying it unmaps it; what was
 // written stays in the file.
 class MappedView {

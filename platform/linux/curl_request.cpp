@@ -173,6 +173,6 @@ Status CurlHttpClient::Get(const Text& url, HttpReply* reply) {
   return Perform(handle, received, reply);
 }
 
-void CurlHttpClient::SetTimeLimits(const HttpTimeLimits& limits) { curl::SetTimeLimits(limits); }
+void CurlHttpClient::SetTimeLimits(const HttpTimeLimits& limits) { http::SetTimeLimits(limits); }
 
 }  // namespace signmaker::platform

@@ -10,16 +10,6 @@
 namespace signmaker::platform::curl {
 namespace {
 
-// Never destroyed: transfers of threads that outlive the program's end read them.
-struct Limits {
-  std::mutex mutex;
-  HttpTimeLimits value;
-};
-Limits& TheLimits() {
-  static Limits* const limits = new Limits;
-  return *limits;
-}
-
 void InitialiseOnce() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -52,7 +42,7 @@ EasyHandle NewEasyHandle(TimeBound bound) {
   EasyHandle handle(curl_easy_init());
   if (!handle) return handle;
   CURL* h = handle.get();
-  const HttpTimeLimits limits = TimeLimits();
+  const HttpTimeLimits limits = http::TimeLimits();
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(limits.connect));
   if (bound == TimeBound::Whole) {
@@ -70,18 +60,6 @@ EasyHandle NewEasyHandle(TimeBound bound) {
   return handle;
 }
 
-void SetTimeLimits(const HttpTimeLimits& value) {
-  Limits& limits = TheLimits();
-  std::lock_guard guard(limits.mutex);
-  limits.value = value;
-}
-
-HttpTimeLimits TimeLimits() {
-  Limits& limits = TheLimits();
-  std::lock_guard guard(limits.mutex);
-  return limits.value;
-}
-
 Status FailureOf(CURL* handle, CURLcode result, TimeBound bound, bool replyArrived, std::int64_t received) {
   const char* url = nullptr;
   curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &url);
@@ -91,7 +69,7 @@ Status FailureOf(CURL* handle, CURLcode result, TimeBound bound, bool replyArriv
     case CURLE_OPERATION_TIMEDOUT: {
       curl_off_t connected = 0;
       curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connected);
-      const HttpTimeLimits limits = TimeLimits();
+      const HttpTimeLimits limits = http::TimeLimits();
       if (connected == 0) return http::TimedOut(limits.connect);
       return bound == TimeBound::Whole ? http::TimedOut(limits.whole) : http::Stalled(limits.stall);
     }

@@ -44,8 +44,4 @@ Status FailureOf(CURL* handle, CURLcode result, TimeBound bound, bool replyArriv
 // libcurl could not make a handle or a list.
 Status OutOfMemory();
 
-// The time limits of the transfers started from now on. Any thread.
-void SetTimeLimits(const HttpTimeLimits& limits);
-HttpTimeLimits TimeLimits();
-
 }  // namespace signmaker::platform::curl

@@ -64,7 +64,7 @@ class CurlStream final : public HttpStream {
 
     // The wait for the headers is bounded as a whole request is; the body that follows
     // only by the stall limit.
-    const auto limit = curl::TimeLimits().whole;
+    const auto limit = http::TimeLimits().whole;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     Pump([this, deadline] { return headersDone_ || std::chrono::steady_clock::now() >= deadline; });
     // A transfer that ended after a complete status line still brought a reply.

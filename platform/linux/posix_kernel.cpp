@@ -36,17 +36,7 @@ class PosixMapping final : public FileMapping {
 
   Status MapView(std::int64_t offset, std::size_t length, std::unique_ptr<MappedView>* view) override {
     view->reset();
-    if (offset < 0 || offset % ViewGranularity != 0 || length == 0) {
-      return {StatusCode::InvalidArgument, "no view at " + std::to_string(offset) + " of " + std::to_string(length) +
-                                               " bytes"};
-    }
-    // Touching a page past the end of the file would end the process, so a view
-    // stops at the mapping's end.
-    if (offset > size_ || static_cast<std::uint64_t>(size_ - offset) < length) {
-      return {StatusCode::InvalidArgument, "a view of " + std::to_string(length) + " bytes at " +
-                                               std::to_string(offset) + " passes the end of the file at " +
-                                               std::to_string(size_)};
-    }
+    if (Status range = CheckViewRange(offset, length, size_); !range.IsOk()) return range;
     void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_.Get(),
                            static_cast<off_t>(offset));
     if (address == MAP_FAILED) return ErrnoStatus(errno);

@@ -40,15 +40,8 @@ class Win32Mapping final : public FileMapping {
 
   Status MapView(std::int64_t offset, std::size_t length, std::unique_ptr<MappedView>* view) override {
     view->reset();
-    if (!mapping_.Valid() || offset < 0 || offset % ViewGranularity != 0 || length == 0) {
-      return {StatusCode::InvalidArgument, "no view at " + std::to_string(offset) + " of " + std::to_string(length) +
-                                               " bytes"};
-    }
-    if (offset > size_ || static_cast<std::uint64_t>(size_ - offset) < length) {
-      return {StatusCode::InvalidArgument, "a view of " + std::to_string(length) + " bytes at " +
-                                               std::to_string(offset) + " passes the end of the file at " +
-                                               std::to_string(size_)};
-    }
+    // No view fits in an empty file, the one kind without a mapping object.
+    if (Status range = CheckViewRange(offset, length, size_); !range.IsOk()) return range;
     void* address = MapViewOfFile(mapping_.Get(), FILE_MAP_WRITE, static_cast<DWORD>(offset >> 32),
                                   static_cast<DWORD>(offset & 0xFFFFFFFF), length);
     if (address == nullptr) return win32::ErrorStatus(GetLastError());

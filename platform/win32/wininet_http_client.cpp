@@ -41,22 +41,6 @@ using Clock = std::chrono::steady_clock;
 using win32::InternetRequest;
 using win32::WinInet;
 
-// Never destroyed: threads still running while the program ends read them.
-struct Limits {
-  std::mutex mutex;
-  HttpTimeLimits value;
-};
-Limits& TheLimits() {
-  static Limits* const limits = new Limits;
-  return *limits;
-}
-
-HttpTimeLimits TimeLimits() {
-  Limits& limits = TheLimits();
-  std::lock_guard guard(limits.mutex);
-  return limits.value;
-}
-
 // Block size of the request routine's reads.
 constexpr DWORD ReadBlock = 1024;
 
@@ -495,7 +479,7 @@ Status WinInetHttpClient::Send(const HttpRequest& request, HttpReply* reply) {
   *reply = {};
   if (WinInet() == nullptr) return win32::WinInetMissing();
   if (!http::IsPlainHost(request.host)) return http::HostRefused(request.host);
-  const HttpTimeLimits bounds = TimeLimits();
+  const HttpTimeLimits bounds = http::TimeLimits();
   UrlParts url;
   url.secure = request.secure;
   url.host = request.host;
@@ -539,7 +523,7 @@ Status WinInetHttpClient::Get(const Text& url, HttpReply* reply) {
   if (WinInet() == nullptr) return win32::WinInetMissing();
   const std::optional<UrlParts> parts = SplitUrl(url);
   if (!parts) return http::IsHttpUrl(url) ? http::HostRefused(url) : http::NotHttpUrl(url);
-  const HttpTimeLimits bounds = TimeLimits();
+  const HttpTimeLimits bounds = http::TimeLimits();
   Outcome outcome;
   const Status status = Bounded(
       bounds,
@@ -573,7 +557,7 @@ Status WinInetHttpClient::Open(const Text& url, const Text& headers, const Text&
   if (!parts) return http::IsHttpUrl(url) ? http::HostRefused(url) : http::NotHttpUrl(url);
   auto state = std::make_shared<StreamState>();
   state->url = *parts;
-  state->bounds = TimeLimits();
+  state->bounds = http::TimeLimits();
   // The caller's own User-Agent line is the only one sent then.
   const Text rootAgent = http::HeaderValueOf(headers, "User-Agent") ? Text() : agent;
   const DWORD flags = DownloadFlags | (followRedirects ? 0 : INTERNET_FLAG_NO_AUTO_REDIRECT) |
@@ -607,11 +591,7 @@ Status WinInetHttpClient::Open(const Text& url, const Text& headers, const Text&
   return {};
 }
 
-void WinInetHttpClient::SetTimeLimits(const HttpTimeLimits& value) {
-  Limits& limits = TheLimits();
-  std::lock_guard guard(limits.mutex);
-  limits.value = value;
-}
+void WinInetHttpClient::SetTimeLimits(const HttpTimeLimits& limits) { http::SetTimeLimits(limits); }
 
 HttpClient& HttpClient::Default() {
   // Never destroyed: detached download threads may still use it while the program ends.
