@@ -81,8 +81,8 @@ class MultiDownloader {
   // extension is a folder, and a name is found for the file) with at most
   // `threadCount` connections, and starts it. Blocks for the size probe. Appends
   // its result to the task list and returns it: the task handle; 0 when the server
-  // gave no length (an empty file is left); -1 when set-up failed (also for a total
-  // of 2 GiB or more, or a negative one, which create no file). `flag` is ignored.
+  // gave no length; -1 when set-up failed (also for a length past DownloadSizeLimit or
+  // one that cannot be read). Neither 0 nor -1 leaves a file. `flag` is ignored.
   TaskHandle Download(const Text& url, const platform::Path& targetPath, std::int32_t threadCount,
                       ProgressCallback callback, std::int32_t flag);
 
