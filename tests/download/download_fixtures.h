@@ -1,7 +1,7 @@
 #pragma once
 // What the downloader's tests share: a recorder of progress reports, a kernel that
 // tells when a task has closed its files, a runtime with a fixed network state,
-// resource bytes and a temporary folder.
+// resource bytes (and, from tests/support, a temporary folder).
 
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +17,7 @@
 #include "platform/runtime.h"
 #include "tests/support/fake_runtime.h"
 #include "tests/support/forwarding_services.h"
+#include "tests/support/temp_folder.h"
 
 namespace signmaker::testing {
 
@@ -83,21 +84,6 @@ Bytes ResourceBytes(std::size_t size);
 std::string ResourceText(std::size_t size);
 Bytes ReadWholeFile(const std::filesystem::path& path);
 void WriteWholeFile(const std::filesystem::path& path, const Bytes& bytes);
-
-// A fresh temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-  // The folder's path followed by the separator and `name`.
-  platform::Path File(std::string_view name) const { return platform::Path((path_ / name).native()); }
-
- private:
-  std::filesystem::path path_;
-};
 
 // A task list and download object on the real HTTP client, a tracking kernel and
 // an online runtime.

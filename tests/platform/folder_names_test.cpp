@@ -5,36 +5,25 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 
 #include "platform/kernel.h"
 #include "platform/paths.h"
 #include "platform/runtime.h"
 #include "tests/support/folder_names.h"
+#include "tests/support/temp_folder.h"
 
 namespace signmaker::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::ReadAll;
 
 class FolderNames : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    root_ = fs::temp_directory_path() / ("signmaker-folders-" + std::to_string(random()));
-    ASSERT_TRUE(fs::create_directory(root_));
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  fs::path root_;
+  testing::TempFolder temp_;
+  const fs::path root_ = temp_.Path();
 };
 
 TEST_F(FolderNames, FilesGoWhereTheSystemNamesTheFolder) {

@@ -7,36 +7,23 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 
 #include "platform/kernel.h"
+#include "tests/support/temp_folder.h"
 
 namespace signmaker::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A path of the test's as the program holds it.
-Path At(const fs::path& path) { return Path(path.native()); }
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::At;
+using testing::ReadAll;
 
 class OutputFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    folder_ = fs::temp_directory_path() / ("signmaker-output-" + std::to_string(random()));
-    ASSERT_TRUE(fs::create_directory(folder_));
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  fs::path folder_;
+  testing::TempFolder temp_;
+  const fs::path folder_ = temp_.Path();
 };
 
 // The output file of a new download, with the code expected for its failure.

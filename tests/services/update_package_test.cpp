@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
+
+#include "tests/support/temp_folder.h"
 
 namespace signmaker::services {
 namespace {
@@ -28,19 +29,14 @@ class UpdatePackageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("command -v unzip >/dev/null 2>&1") != 0) GTEST_SKIP() << "unzip is not installed";
-    folder_ = fs::temp_directory_path() / ("signmaker-zip-" + std::to_string(std::random_device{}()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
   }
   std::string Write(const std::string& bytes) {
     const fs::path path = folder_ / "package.zip";
     std::ofstream(path, std::ios::binary) << bytes;
     return path.string();
   }
-  fs::path folder_;
+  testing::TempFolder temp_;
+  const fs::path folder_ = temp_.Path();
 };
 
 // An independent reader checks the archive: structure, checksums and contents.
