@@ -20,6 +20,10 @@ int ScaledPixels(int pixels, int dpi) {
   return static_cast<int>(product >= 0 ? (product + half) / DefinitionDpi : -((-product + half) / DefinitionDpi));
 }
 
+int ScaledFontPixels(int pixels, int dpi) {
+  return static_cast<int>(std::int64_t{pixels} * dpi / DefinitionDpi);
+}
+
 WindowLayout LayOutWindow(const WindowDef& definition, int dpi, const PageMargins& margins) {
   WindowLayout layout;
   layout.x = ScaledPixels(definition.x, dpi);

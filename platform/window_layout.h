@@ -29,6 +29,12 @@ struct PageMargins {
 // pixel, halves away from zero.
 int ScaledPixels(int pixels, int dpi);
 
+// A font's pixel height `pixels` of a definition at `dpi`: pixels × dpi / 96 rounded
+// down, so that a text that fills a control at 96 DPI (ten 19-pixel characters in the
+// 192 pixels of the status box) still fits that control at any other DPI, where the
+// control's edges are rounded to the nearest pixel.
+int ScaledFontPixels(int pixels, int dpi);
+
 struct WindowLayout {
   int x = 0, y = 0;           // the frame's top left on the screen
   int width = 0, height = 0;  // the window's inside

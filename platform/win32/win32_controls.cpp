@@ -37,7 +37,8 @@ WindowKind KindOf(const ControlDef& control) {
     case ControlKind::PictureBox:
       return {PictureAreaClass, 0, 0};
     case ControlKind::EditBox:
-      return {L"EDIT", EditStyle(control), WS_EX_CLIENTEDGE};
+      // The locked box (the status line) is flat: its text fills it from edge to edge.
+      return {L"EDIT", EditStyle(control), IsLockedEdit(control) ? 0u : WS_EX_CLIENTEDGE};
     case ControlKind::Button:
       return {L"BUTTON", BS_PUSHBUTTON, 0};
     case ControlKind::Timer:

@@ -193,10 +193,12 @@ void Win32Window::Place(int dpi, const POINT* position) {
     HFONT font = defaultFont.Get();
     if (definition.fontPixels > 0) {
       UniqueFont& sized = cjkFonts[definition.fontPixels];
-      if (!sized) sized.Reset(CreateCjkFont(ScaledPixels(definition.fontPixels, dpi)));
+      if (!sized) sized.Reset(CreateCjkFont(ScaledFontPixels(definition.fontPixels, dpi)));
       if (sized) font = sized.Get();
     }
     ::SendMessageW(control.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    // A new font brings the edit box's margins of that font; the locked box keeps none.
+    if (IsLockedEdit(definition)) ::SendMessageW(control.window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
     if (control.kind == ControlKind::PictureBox) SetPictureAreaDpi(control.window, dpi);
     if (control.kind == ControlKind::ListView) {
       for (std::size_t column = 0; column < definition.columns.size(); ++column) {

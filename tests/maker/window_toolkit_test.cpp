@@ -219,7 +219,7 @@ TEST_F(WindowToolkitTest, ANewDpiLaysTheWindowOutAnew) {
   driver_.ShowActive(W());
   if (!driver_.ChangeDpi(W(), 144)) GTEST_SKIP() << "this toolkit scales its windows by itself";
   ExpectSampleLayout(driver_, W(), true);
-  EXPECT_EQ(driver_.Font(W(), "列表").pixels, 29);
+  EXPECT_EQ(driver_.Font(W(), "列表").pixels, 28);  // 28.5, rounded down
   EXPECT_EQ(driver_.ColumnWidth(W(), "列表", 0), 345);
 
   // And back, as on a move to a monitor at 100 %.
@@ -315,15 +315,15 @@ TEST_F(WindowToolkitTest, PicturesFitTheAreaAndGrowWithTheDpi) {
     });
   };
   const Bytes small = BmpOf(40, 30, green);
-  window_->SetPicture("图片", small);
+  EXPECT_TRUE(window_->SetPicture("图片", small).IsOk());
   EXPECT_EQ(window_->Picture("图片"), small);
   EXPECT_EQ(shownPixels(), 40 * 30);
-  window_->SetPicture("图片", BmpOf(200, 100, green));
+  EXPECT_TRUE(window_->SetPicture("图片", BmpOf(200, 100, green)).IsOk());
   EXPECT_EQ(shownPixels(), 100 * 50);
   if (driver_.ChangeDpi(W(), 144)) {
-    window_->SetPicture("图片", small);
+    EXPECT_TRUE(window_->SetPicture("图片", small).IsOk());
     EXPECT_EQ(shownPixels(), 60 * 45);
-    window_->SetPicture("图片", BmpOf(200, 100, green));
+    EXPECT_TRUE(window_->SetPicture("图片", BmpOf(200, 100, green)).IsOk());
     EXPECT_EQ(shownPixels(), 150 * 75);
   }
 }

@@ -27,6 +27,19 @@ TEST(ScaledPixels, RoundsToTheNearestPixelWithHalvesAwayFromZero) {
   }
 }
 
+// The status box's longest text, ten characters of its 19-pixel font, fills its 192
+// pixels at 96 DPI; at every other DPI the font and the box grow apart by their rounding,
+// and the text must still fit.
+TEST(ScaledFontPixels, KeepAFullBoxsTextInsideTheScaledBox) {
+  constexpr int left = 208, width = 192, characters = 10, font = 19;
+  for (const int dpi : {96, 108, 120, 144, 168, 192, 216, 240, 288}) {
+    const int box = ScaledPixels(left + width, dpi) - ScaledPixels(left, dpi);
+    EXPECT_LE(characters * ScaledFontPixels(font, dpi), box) << "at " << dpi;
+  }
+  EXPECT_EQ(ScaledFontPixels(font, 96), 19);
+  EXPECT_EQ(ScaledFontPixels(font, 192), 38);
+}
+
 ControlDef Control(const char* name, ControlKind kind, const char* parent, int x, int y, int width, int height) {
   ControlDef control;
   control.name = name;
