@@ -5,12 +5,11 @@
 
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/kernel.h"
+#include "platform/win32/file_by_handle.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/win32_handle.h"
 
@@ -99,29 +98,10 @@ class Win32File final : public OutputFile {
 
   // Renamed through the file's own handle, so the file renamed is this one whatever
   // its name now names; a link at the new name is replaced, never followed.
-  Status Publish(const Path& path) override {
-    const std::wstring& target = path.Native();
-    std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + (target.size() + 1) * sizeof(wchar_t));
-    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    rename->ReplaceIfExists = TRUE;
-    rename->RootDirectory = nullptr;
-    rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
-    std::memcpy(rename->FileName, target.c_str(), (target.size() + 1) * sizeof(wchar_t));
-    if (!SetFileInformationByHandle(file_.Get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) {
-      return win32::ErrorStatus(GetLastError());
-    }
-    return {};
-  }
+  Status Publish(const Path& path) override { return win32::RenameByHandle(file_.Get(), path.Native()); }
 
   // Marked for deletion through its own handle; it goes when the handle closes.
-  Status Discard() override {
-    FILE_DISPOSITION_INFO disposition{};
-    disposition.DeleteFile = TRUE;
-    if (!SetFileInformationByHandle(file_.Get(), FileDispositionInfo, &disposition, sizeof disposition)) {
-      return win32::ErrorStatus(GetLastError());
-    }
-    return {};
-  }
+  Status Discard() override { return win32::DeleteByHandle(file_.Get()); }
 
  private:
   OwnedHandle file_;

@@ -15,6 +15,7 @@
 #include "platform/diagnostic_line.h"
 #include "platform/end_routines.h"
 #include "platform/runtime.h"
+#include "platform/win32/file_by_handle.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_handle.h"
@@ -78,8 +79,10 @@ class Win32Runtime final : public Runtime {
   }
 
   // The bytes go to a new file beside the target that then takes the target's name
-  // (MoveFileExW replaces a file, or a link, as a whole), so that no reader sees a
-  // file half written and a failed write leaves the old file as it was.
+  // (replacing a file, or a link, as a whole), so that no reader sees a file half
+  // written and a failed write leaves the old file as it was. The new file is renamed,
+  // or on failure removed, through its own handle, which nobody else can open meanwhile:
+  // a shell or a scanner that looks at the new file cannot leave it behind.
   Status WriteFile(const Path& path, const Bytes& bytes) override {
     const std::wstring& target = path.Native();
     if (target.empty() || win32::IsSeparator(target.back())) return {StatusCode::InvalidArgument, "no file name"};
@@ -89,17 +92,15 @@ class Win32Runtime final : public Runtime {
     for (int attempt = 0; attempt < 16 && !file.Valid(); ++attempt) {
       temporary = folder + L".signmaker-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                   std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(attempt) + L".tmp";
-      file = OwnedHandle(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+      file = OwnedHandle(CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
       if (!file.Valid() && GetLastError() != ERROR_FILE_EXISTS) return win32::ErrorStatus(GetLastError());
     }
     if (!file.Valid()) return {StatusCode::SystemError, "no free temporary name beside the file"};
     Status status = WriteAll(file.Get(), bytes);
+    if (status.IsOk()) status = win32::RenameByHandle(file.Get(), target);
+    if (!status.IsOk()) (void)win32::DeleteByHandle(file.Get());  // the failure to report is the first
     if (!file.Close() && status.IsOk()) status = win32::ErrorStatus(GetLastError());
-    if (status.IsOk() && !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      status = win32::ErrorStatus(GetLastError());
-    }
-    if (!status.IsOk()) DeleteFileW(temporary.c_str());
     return status;
   }
 

@@ -83,8 +83,12 @@ TEST_F(ScratchHome, WriteFileCreatesAndReplacesWithExactBytes) {
   EXPECT_FALSE(missing.Reason().empty());
   EXPECT_EQ(runtime.WriteFile(Path(home_.string() + "/"), Bytes{1}).Code(),
             StatusCode::InvalidArgument);
-  // Nothing but the file itself is left beside it.
-  EXPECT_EQ(std::distance(fs::directory_iterator(home_), fs::directory_iterator()), 1);
+  // A folder under the file's name is not replaced, and the bytes written for it go.
+  ASSERT_TRUE(fs::create_directory(home_ / "taken.jpg"));
+  EXPECT_FALSE(runtime.WriteFile(Path((home_ / "taken.jpg").native()), Bytes{1}).IsOk());
+  EXPECT_TRUE(fs::is_directory(home_ / "taken.jpg"));
+  // Nothing but the file and the folder is left.
+  EXPECT_EQ(std::distance(fs::directory_iterator(home_), fs::directory_iterator()), 2);
 }
 
 TEST_F(ScratchHome, FileAttributesAreRecordedAsText) {

@@ -62,8 +62,12 @@ TEST_F(ScratchFolder, WriteFileCreatesAndReplacesWithExactBytes) {
   EXPECT_EQ(missing.Code(), StatusCode::SystemError);
   EXPECT_FALSE(missing.Reason().empty());
   EXPECT_EQ(runtime.WriteFile(Path(folder_.native() + L"\\"), Bytes{1}).Code(), StatusCode::InvalidArgument);
-  // Nothing but the file itself is left beside it.
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+  // A folder under the file's name is not replaced, and the bytes written for it go.
+  ASSERT_TRUE(fs::create_directory(folder_ / "taken.jpg"));
+  EXPECT_FALSE(runtime.WriteFile(At(folder_ / "taken.jpg"), Bytes{1}).IsOk());
+  EXPECT_TRUE(fs::is_directory(folder_ / "taken.jpg"));
+  // Nothing but the file and the folder is left.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
 }
 
 TEST_F(ScratchFolder, AttributesAreSetOnRegularFilesOnly) {
