@@ -24,7 +24,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -405,9 +404,7 @@ class WinInetStream final : public HttpStream {
     if (!failure_.IsOk()) return failure_;
     if (capacity == 0) return {};
     if (!readerStarted_) {
-      try {
-        std::thread([state = state_] { ReaderLoop(state); }).detach();
-      } catch (...) {
+      if (!win32::StartThread([state = state_] { ReaderLoop(state); })) {
         return Fail({StatusCode::SystemError, "no thread for reading the reply"});
       }
       readerStarted_ = true;

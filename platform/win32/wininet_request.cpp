@@ -2,12 +2,35 @@
 
 #include <condition_variable>
 #include <string>
-#include <thread>
+#include <memory>
+#include <new>
 
 #include "platform/http_rules.h"
 #include "platform/win32/wide_text.h"
 
 namespace signmaker::platform::win32 {
+
+namespace {
+
+DWORD WINAPI RunJob(void* parameter) {
+  const std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(parameter));
+  (*job)();
+  return 0;
+}
+
+}  // namespace
+
+bool StartThread(std::function<void()> work) {
+  auto* job = new (std::nothrow) std::function<void()>(std::move(work));
+  if (job == nullptr) return false;
+  const HANDLE thread = ::CreateThread(nullptr, 0, &RunJob, job, 0, nullptr);
+  if (thread == nullptr) {
+    delete job;
+    return false;
+  }
+  ::CloseHandle(thread);
+  return true;
+}
 
 bool RunWithin(std::chrono::milliseconds limit, std::function<void()> work) {
   struct Done {
@@ -16,16 +39,13 @@ bool RunWithin(std::chrono::milliseconds limit, std::function<void()> work) {
     bool ended = false;
   };
   auto done = std::make_shared<Done>();
-  try {
-    std::thread([done, work = std::move(work)] {
-      work();
-      std::lock_guard lock(done->mutex);
-      done->ended = true;
-      done->changed.notify_all();
-    }).detach();
-  } catch (...) {
-    return false;
-  }
+  const bool started = StartThread([done, work = std::move(work)] {
+    work();
+    std::lock_guard lock(done->mutex);
+    done->ended = true;
+    done->changed.notify_all();
+  });
+  if (!started) return false;
   std::unique_lock lock(done->mutex);
   return done->changed.wait_for(lock, limit, [&] { return done->ended; });
 }

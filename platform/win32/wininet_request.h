@@ -65,6 +65,13 @@ class InternetRequest {
   bool givenUp_ = false;
 };
 
+// Runs `work` on a new thread of the system's (CreateThread), which nobody waits for;
+// false when no thread can be made. Not std::thread: under Wine, one thread in some
+// hundred made by the run-time's pthreads for a request ended without running its
+// function (its start and end traced, no WinInet call between), and the caller waited
+// out the request's whole time limit.
+bool StartThread(std::function<void()> work);
+
 // Runs `work` on a thread of its own and waits until it has ended or `limit` has
 // passed; true when it ended in time. Whatever `work` uses it must own (shared state),
 // since it may go on after the caller has stopped waiting. False at once when no
