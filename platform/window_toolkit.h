@@ -64,6 +64,22 @@ struct ControlDef {
   int intervalMs = 0;
 };
 
+// A control of `kind` named `name`, placed at (`x`, `y`) of `parent` with `width` x
+// `height` and `text`; every other field as above.
+inline ControlDef PlacedControl(std::string_view name, ControlKind kind, std::string_view parent, int x, int y,
+                                int width, int height, std::string_view text = {}) {
+  ControlDef control;
+  control.name = Text(name);
+  control.kind = kind;
+  control.parent = Text(parent);
+  control.x = x;
+  control.y = y;
+  control.width = width;
+  control.height = height;
+  control.text = Text(text);
+  return control;
+}
+
 struct WindowDef {
   Text name;
   Text title;

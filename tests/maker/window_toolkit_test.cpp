@@ -29,6 +29,7 @@ namespace {
 using platform::Colour;
 using platform::ControlDef;
 using platform::ControlKind;
+using platform::PlacedControl;
 using platform::WindowDef;
 
 std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
@@ -39,20 +40,6 @@ Rect Moved(Rect rect, int x, int y) {
   rect.x += x;
   rect.y += y;
   return rect;
-}
-
-ControlDef Control(const char* name, ControlKind kind, const char* parent, int x, int y, int width,
-                   int height, const char* text = "") {
-  ControlDef control;
-  control.name = name;
-  control.kind = kind;
-  control.parent = parent;
-  control.x = x;
-  control.y = y;
-  control.width = width;
-  control.height = height;
-  control.text = text;
-  return control;
 }
 
 const std::vector<Text> SampleRows = {"甲", "乙", "丙", "丁", "戊", "己", "庚", "辛", "壬", "癸", "子", "丑"};
@@ -69,11 +56,11 @@ WindowDef SampleWindow() {
   window.y = 40;
   window.width = 406;
   window.height = 303;
-  ControlDef option = Control("选择框1", ControlKind::CheckBox, "", 0, -16, 120, 16, "选项");
+  ControlDef option = PlacedControl("选择框1", ControlKind::CheckBox, "", 0, -16, 120, 16, "选项");
   option.checked = true;
   window.controls.push_back(option);
-  window.controls.push_back(Control("选择夹1", ControlKind::TabControl, "", 0, 0, 400, 300, "页"));
-  ControlDef list = Control("列表", ControlKind::ListView, "选择夹1", 0, 0, 150, 200);
+  window.controls.push_back(PlacedControl("选择夹1", ControlKind::TabControl, "", 0, 0, 400, 300, "页"));
+  ControlDef list = PlacedControl("列表", ControlKind::ListView, "选择夹1", 0, 0, 150, 200);
   list.columns = {{"标题", 230}, {"二", 60}};
   list.rows = SampleRows;
   list.fontPixels = 19;
@@ -81,25 +68,25 @@ WindowDef SampleWindow() {
   list.backColour = Colour{0, 0, 0};
   list.handCursor = true;
   window.controls.push_back(list);
-  ControlDef picture = Control("图片", ControlKind::PictureBox, "选择夹1", 150, 0, 100, 100);
+  ControlDef picture = PlacedControl("图片", ControlKind::PictureBox, "选择夹1", 150, 0, 100, 100);
   picture.tabStop = false;
   window.controls.push_back(picture);
-  ControlDef status = Control("状态", ControlKind::EditBox, "选择夹1", 150, 110, 100, 30, "就绪");
+  ControlDef status = PlacedControl("状态", ControlKind::EditBox, "选择夹1", 150, 110, 100, 30, "就绪");
   status.enabled = false;
   status.centred = true;
   status.fontPixels = 19;
   status.textColour = Colour{255, 255, 255};
   status.backColour = Colour{0, 0, 0};
   window.controls.push_back(status);
-  ControlDef lines = Control("多行", ControlKind::EditBox, "选择夹1", 150, 150, 120, 60, "第一");
+  ControlDef lines = PlacedControl("多行", ControlKind::EditBox, "选择夹1", 150, 150, 120, 60, "第一");
   lines.multiLine = true;
   window.controls.push_back(lines);
-  ControlDef button = Control("按钮", ControlKind::Button, "选择夹1", 280, 150, 80, 30, "按下");
+  ControlDef button = PlacedControl("按钮", ControlKind::Button, "选择夹1", 280, 150, 80, 30, "按下");
   button.handCursor = true;
   window.controls.push_back(button);
-  window.controls.push_back(Control("边上", ControlKind::EditBox, "选择夹1", 380, 220, 40, 30, "半"));
-  window.controls.push_back(Control("外面", ControlKind::EditBox, "选择夹1", 500, 10, 100, 30, "看不见"));
-  ControlDef timer = Control("时钟", ControlKind::Timer, "", 0, 0, 0, 0);
+  window.controls.push_back(PlacedControl("边上", ControlKind::EditBox, "选择夹1", 380, 220, 40, 30, "半"));
+  window.controls.push_back(PlacedControl("外面", ControlKind::EditBox, "选择夹1", 500, 10, 100, 30, "看不见"));
+  ControlDef timer = PlacedControl("时钟", ControlKind::Timer, "", 0, 0, 0, 0);
   timer.intervalMs = 10;
   window.controls.push_back(timer);
   return window;

@@ -40,29 +40,17 @@ TEST(ScaledFontPixels, KeepAFullBoxsTextInsideTheScaledBox) {
   EXPECT_EQ(ScaledFontPixels(font, 192), 38);
 }
 
-ControlDef Control(const char* name, ControlKind kind, const char* parent, int x, int y, int width, int height) {
-  ControlDef control;
-  control.name = name;
-  control.kind = kind;
-  control.parent = parent;
-  control.x = x;
-  control.y = y;
-  control.width = width;
-  control.height = height;
-  return control;
-}
-
 TEST(LayOutWindow, ScalesEachEdgeAndGrowsTheTabControlAndTheWindowByItsMargins) {
   WindowDef window;
   window.x = 10;
   window.y = 20;
   window.width = 100;
   window.height = 50;
-  window.controls = {Control("上", ControlKind::CheckBox, "", -5, -5, 10, 10),
-                     Control("页", ControlKind::TabControl, "", 0, 0, 80, 40),
-                     Control("左", ControlKind::ListView, "页", 0, 0, 30, 20),
-                     Control("右", ControlKind::PictureBox, "页", 30, 0, 50, 20),
-                     Control("时", ControlKind::Timer, "", 0, 0, 0, 0)};
+  window.controls = {PlacedControl("上", ControlKind::CheckBox, "", -5, -5, 10, 10),
+                     PlacedControl("页", ControlKind::TabControl, "", 0, 0, 80, 40),
+                     PlacedControl("左", ControlKind::ListView, "页", 0, 0, 30, 20),
+                     PlacedControl("右", ControlKind::PictureBox, "页", 30, 0, 50, 20),
+                     PlacedControl("时", ControlKind::Timer, "", 0, 0, 0, 0)};
   const WindowLayout layout = LayOutWindow(window, 120, PageMargins{1, 10, 2, 3});
   EXPECT_EQ(layout.x, 13);
   EXPECT_EQ(layout.y, 25);
@@ -91,7 +79,7 @@ TEST(LayOutWindow, AWindowWithoutTabControlKeepsItsScaledSize) {
   WindowDef window;
   window.width = 692;
   window.height = 74;
-  window.controls = {Control("列", ControlKind::ListView, "", 0, 0, 608, 64)};
+  window.controls = {PlacedControl("列", ControlKind::ListView, "", 0, 0, 608, 64)};
   const WindowLayout layout = LayOutWindow(window, 144, PageMargins{0, 22, 0, 0});
   EXPECT_EQ(layout.width, 1038);
   EXPECT_EQ(layout.height, 111);
