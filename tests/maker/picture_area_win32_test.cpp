@@ -16,17 +16,16 @@
 #include "platform/win32/win32_picture.h"
 #include "platform/win32/win32_picture_decoder.h"
 #include "tests/maker/jpeg_writer.h"
+#include "tests/maker/png_writer.h"
 
 namespace signmaker::platform::win32 {
 namespace {
 
 using signmaker::testing::RepeatLastScan;
 using signmaker::testing::WithFrameSize;
+using signmaker::testing::WritePng;
 using signmaker::testing::WriteJpeg;
 
-void PutU32BigEndian(Bytes& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
 void PutU16(Bytes& out, std::uint32_t value) {
   out.push_back(static_cast<std::uint8_t>(value));
   out.push_back(static_cast<std::uint8_t>(value >> 8));
@@ -34,59 +33,6 @@ void PutU16(Bytes& out, std::uint32_t value) {
 void PutU32(Bytes& out, std::uint32_t value) {
   PutU16(out, value & 0xFFFF);
   PutU16(out, value >> 16);
-}
-
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-void PutChunk(Bytes& png, const char* type, const Bytes& data) {
-  PutU32BigEndian(png, static_cast<std::uint32_t>(data.size()));
-  const std::size_t start = png.size();
-  png.insert(png.end(), type, type + 4);
-  png.insert(png.end(), data.begin(), data.end());
-  PutU32BigEndian(png, Crc32(png.data() + start, png.size() - start));
-}
-
-// An RGBA PNG of `width` x `height` whose header is honest; `rgba` holds the pixels (rows
-// top to bottom), or nothing for a picture whose pixel data is missing.
-Bytes MakePng(std::uint32_t width, std::uint32_t height, const Bytes& rgba) {
-  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  Bytes header;
-  PutU32BigEndian(header, width);
-  PutU32BigEndian(header, height);
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, no interlace
-  PutChunk(png, "IHDR", header);
-  Bytes raw;
-  for (std::uint32_t y = 0; y < height && !rgba.empty(); ++y) {
-    raw.push_back(0);  // no filter
-    raw.insert(raw.end(), rgba.begin() + y * width * 4, rgba.begin() + (y + 1) * width * 4);
-  }
-  // zlib stream of stored blocks.
-  Bytes deflated = {0x78, 0x01};
-  std::size_t at = 0;
-  do {
-    const std::size_t length = std::min<std::size_t>(raw.size() - at, 65535);
-    deflated.push_back(at + length == raw.size() ? 1 : 0);
-    PutU16(deflated, static_cast<std::uint32_t>(length));
-    PutU16(deflated, static_cast<std::uint32_t>(~length & 0xFFFF));
-    deflated.insert(deflated.end(), raw.begin() + at, raw.begin() + at + length);
-    at += length;
-  } while (at < raw.size());
-  std::uint32_t a = 1, b = 0;
-  for (const std::uint8_t byte : raw) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  PutU32BigEndian(deflated, b << 16 | a);
-  PutChunk(png, "IDAT", deflated);
-  PutChunk(png, "IEND", {});
-  return png;
 }
 
 // A 24-bit bottom-up BMP; `bgr` holds the pixels top row first, or nothing for a picture
@@ -134,8 +80,8 @@ TEST(PictureAreaWin32, DecodesEachFormatIntoPremultipliedBgra) {
     Bytes bytes;
     std::string expected;  // Describe() of the result
   } cases[] = {
-      {"PNG: pixels in BGRA order", MakePng(2, 1, redBlue), "2x1 0 0 255 255 255 0 0 255"},
-      {"PNG: alpha premultiplied", MakePng(2, 1, halfRedBlue), "2x1 0 0 128 128 255 0 0 255"},
+      {"PNG: pixels in BGRA order", WritePng(2, 1, redBlue), "2x1 0 0 255 255 255 0 0 255"},
+      {"PNG: alpha premultiplied", WritePng(2, 1, halfRedBlue), "2x1 0 0 128 128 255 0 0 255"},
       {"BMP: pixels in BGRA order", MakeBmp(2, 1, {0, 0, 255, 255, 0, 0}), "2x1 0 0 255 255 255 0 0 255"},
       {"BMP: bottom-up rows come out top row first", MakeBmp(1, 2, {0, 0, 255, 255, 0, 0}),
        "1x2 0 0 255 255 255 0 0 255"},
@@ -163,7 +109,7 @@ TEST(PictureAreaWin32, JpegColoursComeOutInBgraOrder) {
 }
 
 TEST(PictureAreaWin32, RefusesPicturesPastTheLimitsAndBytesOfNoPicture) {
-  const Bytes png = MakePng(2, 1, {255, 0, 0, 255, 0, 0, 255, 255});
+  const Bytes png = WritePng(2, 1, {255, 0, 0, 255, 0, 0, 255, 255});
   const Bytes jpeg = WriteJpeg(8, 8, {128}, {.colours = JCS_GRAYSCALE});
   const Bytes fourScans = WriteJpeg(64, 64, {128}, {.colours = JCS_GRAYSCALE, .bands = 1, .levels = 2});
   Bytes jpegBeforePng = {0xFF, 0xD8, 0xFF};
@@ -174,7 +120,7 @@ TEST(PictureAreaWin32, RefusesPicturesPastTheLimitsAndBytesOfNoPicture) {
   } cases[] = {
       // Past the limits with all their pixel data, or with data that the decoder makes
       // up for: without the limits each would decode.
-      {"PNG wider than the side limit", MakePng(MaxPictureSide + 1, 1, Bytes((MaxPictureSide + 1) * 4, 0x7F))},
+      {"PNG wider than the side limit", WritePng(MaxPictureSide + 1, 1, Bytes((MaxPictureSide + 1) * 4, 0x7F))},
       {"JPEG wider than the side limit", WithFrameSize(jpeg, 16385, 1)},
       {"JPEG past the pixel limit", WithFrameSize(jpeg, 8000, 8000)},
       // Its pixel memory would pass what a 32-bit size can count.
@@ -198,7 +144,7 @@ TEST(PictureAreaWin32, RefusesPicturesPastTheLimitsAndBytesOfNoPicture) {
 // Every prefix of each good picture, and each picture with one byte inverted: decoding
 // returns, and whatever it gives lies within the limits and holds all its pixels.
 TEST(PictureAreaWin32, DamagedPicturesDecodeWithinTheLimitsOrNotAtAll) {
-  const Bytes pictures[] = {MakePng(2, 1, {255, 0, 0, 255, 0, 0, 255, 255}), MakeBmp(2, 1, {0, 0, 255, 255, 0, 0}),
+  const Bytes pictures[] = {WritePng(2, 1, {255, 0, 0, 255, 0, 0, 255, 255}), MakeBmp(2, 1, {0, 0, 255, 255, 0, 0}),
                             Gif, WriteJpeg(8, 8, {128}, {.colours = JCS_GRAYSCALE})};
   auto expectSound = [](const Bytes& bytes) {
     const auto picture = DecodePictureWin32(bytes);

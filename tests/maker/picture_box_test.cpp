@@ -18,6 +18,7 @@
 #include "platform/qt/picture_box.h"
 #include "platform/window_toolkit.h"
 #include "tests/maker/jpeg_writer.h"
+#include "tests/maker/png_writer.h"
 
 namespace signmaker::platform::qt {
 namespace {
@@ -27,6 +28,7 @@ using signmaker::testing::JpegForm;
 using signmaker::testing::RepeatLastScan;
 using signmaker::testing::WithFrameSize;
 using signmaker::testing::WriteJpeg;
+using signmaker::testing::WritePng;
 
 class PictureBoxTest : public ::testing::Test {
  protected:
@@ -51,33 +53,6 @@ QImage Filled(int width, int height, QColor colour) {
 const Bytes RedDotGif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
                          0xFF, 0, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,
                          2, 2, 0x44, 1, 0, 0x3B};
-
-void AppendBigEndian(Bytes& bytes, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-// The PNG signature and a well-formed header chunk claiming `width` x `height`, with
-// no pixel data behind it.
-Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
-  Bytes bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  AppendBigEndian(bytes, 13);
-  const std::size_t typeAt = bytes.size();
-  for (const char c : std::string("IHDR")) bytes.push_back(static_cast<std::uint8_t>(c));
-  AppendBigEndian(bytes, width);
-  AppendBigEndian(bytes, height);
-  bytes.insert(bytes.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, not interlaced
-  AppendBigEndian(bytes, Crc32(bytes.data() + typeAt, bytes.size() - typeAt));
-  return bytes;
-}
 
 TEST_F(PictureBoxTest, ShowsEveryKnownFormatAtItsSize) {
   const QImage red = Filled(6, 4, Qt::red);
@@ -147,10 +122,10 @@ TEST_F(PictureBoxTest, HostileBytesShowNothingAndAreKept) {
   const std::vector<Case> cases = {
       {"damaged png", damagedPng, false},
       {"truncated png", truncatedPng, false},
-      {"png header only", PngHeaderOnly(16, 16), false},
-      {"png wider than any screen", PngHeaderOnly(1000000, 1), false},
-      {"png of too many pixels", PngHeaderOnly(10000, 10000), false},
-      {"png of zero width", PngHeaderOnly(0, 10), false},
+      {"png without its pixels", WritePng(16, 16, {}), false},
+      {"png wider than any screen", WritePng(1000000, 1, {}), false},
+      {"png of too many pixels", WritePng(10000, 10000, {}), false},
+      {"png of zero width", WritePng(0, 10, {}), false},
       {"truncated jpeg", truncatedJpeg, true},
       {"truncated progressive jpeg", truncatedProgressive, true},
       {"jpeg of one scan too many", WriteJpeg(16, 16, {128}, greyScans), false},
