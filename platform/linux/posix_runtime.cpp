@@ -78,6 +78,19 @@ std::string DesktopFromUserDirs(const std::string& home) {
   return found;
 }
 
+// Gives the file at `path` the extended attribute `name` with `value`. The file is opened
+// without following a link and without blocking on a pipe, and only a regular file is
+// given the attribute.
+Status SetExtendedAttribute(const Path& path, const char* name, std::string_view value) {
+  const FileDescriptor file(::open(path.Native().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  if (!file.Valid()) return ErrnoStatus(errno);
+  struct stat status {};
+  if (fstat(file.Get(), &status) != 0) return ErrnoStatus(errno);
+  if (!S_ISREG(status.st_mode)) return {StatusCode::NotRegularFile, "not a regular file"};
+  if (fsetxattr(file.Get(), name, value.data(), value.size(), 0) != 0) return ErrnoStatus(errno);
+  return {};
+}
+
 class PosixRuntime final : public Runtime {
  public:
   bool IsConnected() override {
@@ -156,32 +169,15 @@ class PosixRuntime final : public Runtime {
 
   // Linux has no such attributes: they are recorded as the extended attribute
   // user.DOSATTRIB, "0x" and the hexadecimal attribute word, the text form that
-  // file servers and Windows compatibility layers read. The file is opened without
-  // following a link and without blocking on a pipe, and only a regular file is
-  // given the attribute.
+  // file servers and Windows compatibility layers read.
   Status SetFileAttributeBits(const Path& path, std::uint32_t attributes) override {
-    const FileDescriptor file(::open(path.Native().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-    if (!file.Valid()) return ErrnoStatus(errno);
-    struct stat status {};
-    if (fstat(file.Get(), &status) != 0) return ErrnoStatus(errno);
-    if (!S_ISREG(status.st_mode)) return {StatusCode::NotRegularFile, "not a regular file"};
     char value[16];
     const int length = std::snprintf(value, sizeof value, "0x%x", attributes);
-    if (fsetxattr(file.Get(), "user.DOSATTRIB", value, static_cast<std::size_t>(length), 0) != 0) {
-      return ErrnoStatus(errno);
-    }
-    return {};
+    return SetExtendedAttribute(path, "user.DOSATTRIB", std::string_view(value, static_cast<std::size_t>(length)));
   }
 
   Status MarkFromInternet(const Path& path, std::string_view url) override {
-    const FileDescriptor file(::open(path.Native().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-    if (!file.Valid()) return ErrnoStatus(errno);
-    struct stat status {};
-    if (fstat(file.Get(), &status) != 0) return ErrnoStatus(errno);
-    if (!S_ISREG(status.st_mode)) return {StatusCode::NotRegularFile, "not a regular file"};
-    const std::string origin = CodeConversion::Default().GbkToUtf8(url);
-    if (fsetxattr(file.Get(), "user.xdg.origin.url", origin.data(), origin.size(), 0) != 0) return ErrnoStatus(errno);
-    return {};
+    return SetExtendedAttribute(path, "user.xdg.origin.url", CodeConversion::Default().GbkToUtf8(url));
   }
 
   // One write per line, under a lock: lines of different threads never mix.
