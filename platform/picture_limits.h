@@ -13,6 +13,12 @@ namespace signmaker::platform {
 inline constexpr unsigned MaxPictureSide = 16384;
 inline constexpr unsigned long long MaxPicturePixels = 32ull * 1024 * 1024;
 
+// True for a picture of `width` x `height` that is not empty and within both limits.
+inline bool WithinPictureLimits(unsigned long long width, unsigned long long height) {
+  return width > 0 && height > 0 && width <= MaxPictureSide && height <= MaxPictureSide &&
+         width * height <= MaxPicturePixels;
+}
+
 // Bytes given to a picture area that show as no picture.
 inline Status NotAPicture() {
   return {StatusCode::NotPicture, "no JPEG, PNG, BMP or GIF picture that can be shown"};

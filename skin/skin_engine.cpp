@@ -54,7 +54,7 @@ std::optional<std::string> Utf8FromGbk(const char* text) {
 // is refused at once: the opening does not wait for a writer, and nothing is read.
 std::optional<SkinFile> ReadSkin(const std::string& utf8Path) {
   const FileDescriptor file(::open(utf8Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (file.Get() < 0) return std::nullopt;
+  if (!file.Valid()) return std::nullopt;
   struct stat status {};
   if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   // One byte more than allowed, so that an oversized file is seen and refused.

@@ -141,10 +141,7 @@ bool DecodeJpegRgba(const Bytes& bytes, const PixelsFor& pixelsFor) {
   if (!ReadHeader(reader, bytes)) return false;
   const JDIMENSION width = reader.info()->image_width;
   const JDIMENSION height = reader.info()->image_height;
-  if (width == 0 || height == 0 || width > MaxPictureSide || height > MaxPictureSide ||
-      static_cast<unsigned long long>(width) * height > MaxPicturePixels) {
-    return false;
-  }
+  if (!WithinPictureLimits(width, height)) return false;
   return ReadRows(reader, pixelsFor);
 }
 

@@ -88,9 +88,7 @@ bool DecodePngRgba(const Bytes& bytes, const PixelsFor& pixelsFor) {
   if (!reader.valid()) return false;
   png_uint_32 width = 0, height = 0;
   if (!ReadHeader(reader, &width, &height)) return false;
-  if (width == 0 || height == 0 || static_cast<unsigned long long>(width) * height > MaxPicturePixels) {
-    return false;
-  }
+  if (!WithinPictureLimits(width, height)) return false;
   std::uint8_t* pixels = pixelsFor(width, height);
   if (pixels == nullptr) return false;
   std::vector<png_bytep> rows(height);

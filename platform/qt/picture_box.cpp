@@ -37,12 +37,7 @@ QImage DecodeWithQt(const Bytes& bytes, const char* format) {
   QImageReader reader(&buffer, format);
   reader.setAutoDetectImageFormat(false);
   const QSize size = reader.size();
-  if (!size.isValid() || size.width() > static_cast<int>(MaxPictureSide) ||
-      size.height() > static_cast<int>(MaxPictureSide) ||
-      static_cast<unsigned long long>(size.width()) * static_cast<unsigned long long>(size.height()) >
-          MaxPicturePixels) {
-    return {};
-  }
+  if (!size.isValid() || !WithinPictureLimits(size.width(), size.height())) return {};
   QImage image = reader.read();
   // The bytes belong to the caller; the image must not point into them.
   image.detach();

@@ -29,11 +29,6 @@ class ComScope {
   HRESULT result_;
 };
 
-bool WithinLimits(UINT width, UINT height) {
-  return width > 0 && height > 0 && width <= MaxPictureSide && height <= MaxPictureSide &&
-         static_cast<unsigned long long>(width) * height <= MaxPicturePixels;
-}
-
 // The picture that one of the decoders shared with Linux finds in the bytes; their
 // straight RGBA becomes premultiplied BGRA.
 std::optional<PicturePixels> DecodeShared(const Bytes& bytes, RgbaDecoder decode) {
@@ -87,7 +82,7 @@ std::optional<PicturePixels> DecodeWithImagingComponent(const Bytes& bytes, cons
 
   // The size comes from the header; nothing of the pixels is decoded before it is checked.
   UINT width = 0, height = 0;
-  if (FAILED(frame.Get()->GetSize(&width, &height)) || !WithinLimits(width, height)) return std::nullopt;
+  if (FAILED(frame.Get()->GetSize(&width, &height)) || !WithinPictureLimits(width, height)) return std::nullopt;
 
   ComRef<IWICFormatConverter> converter;
   if (FAILED(factory.Get()->CreateFormatConverter(converter.Out())) ||

@@ -142,11 +142,9 @@ void Win32Window::AddControl(const ControlDef& definition) {
   Control control;
   control.owner = this;
   control.definition = &definition;
-  control.name = definition.name;
-  control.kind = definition.kind;
   control.id = FirstControlId + static_cast<int>(controls_.size());
   if (definition.kind == ControlKind::Timer) {
-    controls_.emplace(control.name, std::move(control));
+    controls_.emplace(definition.name, std::move(control));
     return;
   }
 
@@ -171,12 +169,12 @@ void Win32Window::AddControl(const ControlDef& definition) {
       control.backBrush.Reset(::CreateSolidBrush(*control.backColour));
     }
   }
-  auto [placed, added] = controls_.emplace(control.name, std::move(control));
+  auto [placed, added] = controls_.emplace(definition.name, std::move(control));
   if (!added) return;
   Control& kept = placed->second;
   ::SetWindowSubclass(kept.window, &Win32Window::ControlProc, ControlSubclassId,
                       reinterpret_cast<DWORD_PTR>(&kept));
-  if (kept.kind == ControlKind::TabControl) {
+  if (kept.definition->kind == ControlKind::TabControl) {
     ::SetWindowSubclass(kept.window, &Win32Window::TabsProc, TabsSubclassId,
                         reinterpret_cast<DWORD_PTR>(window_.Get()));
   }
@@ -199,14 +197,14 @@ void Win32Window::Place(int dpi, const POINT* position) {
     ::SendMessageW(control.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     // A new font brings the edit box's margins of that font; the locked box keeps none.
     if (IsLockedEdit(definition)) ::SendMessageW(control.window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
-    if (control.kind == ControlKind::PictureBox) SetPictureAreaDpi(control.window, dpi);
-    if (control.kind == ControlKind::ListView) {
+    if (definition.kind == ControlKind::PictureBox) SetPictureAreaDpi(control.window, dpi);
+    if (definition.kind == ControlKind::ListView) {
       for (std::size_t column = 0; column < definition.columns.size(); ++column) {
         ::SendMessageW(control.window, LVM_SETCOLUMNWIDTH, column,
                        ScaledPixels(definition.columns[column].width, dpi));
       }
     }
-    if (control.kind == ControlKind::TabControl) {
+    if (definition.kind == ControlKind::TabControl) {
       // The page begins where the tab control's display area does, below the strip, and
       // reaches to its sides and its bottom: what lies beyond the page lies beyond the
       // tab control and does not show.
@@ -278,7 +276,7 @@ void Win32Window::FocusNextTabStop(bool backwards) {
 
 const Win32Window::Control* Win32Window::Find(std::string_view name, ControlKind kind) const {
   const auto found = controls_.find(name);
-  if (found == controls_.end() || found->second.kind != kind) return nullptr;
+  if (found == controls_.end() || found->second.definition->kind != kind) return nullptr;
   if (kind != ControlKind::Timer && found->second.window == nullptr) return nullptr;
   return &found->second;
 }
@@ -305,7 +303,7 @@ HWND Win32Window::ControlHandle(std::string_view control) const {
 
 Text Win32Window::ControlName(HWND control) const {
   const Control* found = FindByWindow(control);
-  return found != nullptr ? found->name : Text();
+  return found != nullptr ? found->definition->name : Text();
 }
 
 LRESULT CALLBACK Win32Window::FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -329,8 +327,8 @@ LRESULT Win32Window::HandleFormMessage(UINT message, WPARAM wParam, LPARAM lPara
       if (HIWORD(wParam) == BN_CLICKED) {
         const Control* control = FindById(LOWORD(wParam));
         if (control != nullptr &&
-            (control->kind == ControlKind::Button || control->kind == ControlKind::CheckBox)) {
-          RaiseClicked(control->name);
+            (control->definition->kind == ControlKind::Button || control->definition->kind == ControlKind::CheckBox)) {
+          RaiseClicked(control->definition->name);
         }
       }
       return 0;
@@ -340,7 +338,7 @@ LRESULT Win32Window::HandleFormMessage(UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     }
     case RowFocusedMessage:
-      if (const Control* list = FindById(static_cast<int>(wParam))) RaiseRowFocused(list->name);
+      if (const Control* list = FindById(static_cast<int>(wParam))) RaiseRowFocused(list->definition->name);
       return 0;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
@@ -348,8 +346,8 @@ LRESULT Win32Window::HandleFormMessage(UINT message, WPARAM wParam, LPARAM lPara
       return Colours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), message, wParam, lParam);
     case WM_TIMER:
       if (const Control* timer = FindById(static_cast<int>(wParam));
-          timer != nullptr && timer->kind == ControlKind::Timer) {
-        RaiseTimer(timer->name);
+          timer != nullptr && timer->definition->kind == ControlKind::Timer) {
+        RaiseTimer(timer->definition->name);
       }
       return 0;
     case WM_ACTIVATE:
@@ -359,10 +357,11 @@ LRESULT Win32Window::HandleFormMessage(UINT message, WPARAM wParam, LPARAM lPara
         HWND focused = ::GetFocus();
         if (focused != nullptr && ::IsChild(window, focused)) focusBefore_ = focused;
       } else if (HIWORD(wParam) == 0) {
-        const std::vector<HWND> stops = TabStops();
-        HWND next = focusBefore_ != nullptr && ::IsWindow(focusBefore_) && ::IsChild(window, focusBefore_)
-                        ? focusBefore_
-                        : stops.empty() ? nullptr : stops.front();
+        HWND next = focusBefore_;
+        if (next == nullptr || !::IsWindow(next) || !::IsChild(window, next)) {
+          const std::vector<HWND> stops = TabStops();
+          next = stops.empty() ? nullptr : stops.front();
+        }
         if (next != nullptr) ::SetFocus(next);
       }
       return 0;
@@ -424,7 +423,7 @@ LRESULT CALLBACK Win32Window::ControlProc(HWND window, UINT message, WPARAM wPar
   }
   LRESULT result = ::DefSubclassProc(window, message, wParam, lParam);
   // Tab leaves a multi-line box instead of going into its text.
-  if (message == WM_GETDLGCODE && control->kind == ControlKind::EditBox && control->definition->multiLine) {
+  if (message == WM_GETDLGCODE && control->definition->kind == ControlKind::EditBox && control->definition->multiLine) {
     result &= ~static_cast<LRESULT>(DLGC_WANTTAB);
     const auto* key = reinterpret_cast<const MSG*>(lParam);
     if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_TAB) result &= ~DLGC_WANTMESSAGE;
@@ -448,9 +447,9 @@ bool Win32Window::ControlMessage(const Control& control, UINT message, WPARAM wP
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
       // The handler runs first; the press then has its usual effect on the box.
-      if (control.kind == ControlKind::EditBox) {
+      if (control.definition->kind == ControlKind::EditBox) {
         const bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK;
-        RaisePressed(control.name, left ? MouseButton::Left : MouseButton::Right);
+        RaisePressed(control.definition->name, left ? MouseButton::Left : MouseButton::Right);
       }
       return false;
     default:
@@ -599,7 +598,7 @@ void Win32Window::Created() {
   if (!window_) return;
   for (const auto& [name, control] : controls_) {
     const int interval = control.definition->intervalMs;
-    if (control.kind == ControlKind::Timer && interval > 0) {
+    if (control.definition->kind == ControlKind::Timer && interval > 0) {
       ::SetTimer(window_.Get(), static_cast<UINT_PTR>(control.id), static_cast<UINT>(interval), nullptr);
     }
   }
@@ -636,7 +635,7 @@ void Win32Window::Close() { Finish(); }
 void Win32Window::Finish() {
   if (!window_) return;
   for (const auto& [name, control] : controls_) {
-    if (control.kind == ControlKind::Timer) ::KillTimer(window_.Get(), static_cast<UINT_PTR>(control.id));
+    if (control.definition->kind == ControlKind::Timer) ::KillTimer(window_.Get(), static_cast<UINT_PTR>(control.id));
   }
   ::ShowWindow(window_.Get(), SW_HIDE);
   if (!open_) return;

@@ -63,9 +63,7 @@ class Win32Window final : public HandledWindow {
  private:
   struct Control {
     Win32Window* owner = nullptr;
-    const ControlDef* definition = nullptr;  // in definition_
-    Text name;
-    ControlKind kind = ControlKind::Button;
+    const ControlDef* definition = nullptr;  // in definition_: the name, the kind and the rest
     HWND window = nullptr;  // null for a timer
     int id = 0;             // command identifier; a timer's identifier
     bool onPage = false;    // a child of a tab control, on its page
