@@ -16,46 +16,16 @@
 #include "platform/win32/win32_picture.h"
 #include "platform/win32/win32_picture_decoder.h"
 #include "tests/maker/jpeg_writer.h"
-#include "tests/maker/png_writer.h"
+#include "tests/maker/picture_writer.h"
 
 namespace signmaker::platform::win32 {
 namespace {
 
 using signmaker::testing::RepeatLastScan;
 using signmaker::testing::WithFrameSize;
+using signmaker::testing::WriteBmp;
 using signmaker::testing::WritePng;
 using signmaker::testing::WriteJpeg;
-
-void PutU16(Bytes& out, std::uint32_t value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-void PutU32(Bytes& out, std::uint32_t value) {
-  PutU16(out, value & 0xFFFF);
-  PutU16(out, value >> 16);
-}
-
-// A 24-bit bottom-up BMP; `bgr` holds the pixels top row first, or nothing for a picture
-// whose pixel data is missing.
-Bytes MakeBmp(std::int32_t width, std::int32_t height, const Bytes& bgr) {
-  const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
-  Bytes bmp = {'B', 'M'};
-  PutU32(bmp, 54 + (bgr.empty() ? 0 : stride * height));
-  PutU32(bmp, 0);
-  PutU32(bmp, 54);
-  PutU32(bmp, 40);
-  PutU32(bmp, static_cast<std::uint32_t>(width));
-  PutU32(bmp, static_cast<std::uint32_t>(height));
-  PutU16(bmp, 1);
-  PutU16(bmp, 24);
-  for (int i = 0; i < 6; ++i) PutU32(bmp, 0);
-  for (std::int32_t y = height - 1; y >= 0 && !bgr.empty(); --y) {
-    const auto row = bgr.begin() + y * width * 3;
-    bmp.insert(bmp.end(), row, row + width * 3);
-    bmp.resize(bmp.size() + stride - width * 3, 0);
-  }
-  return bmp;
-}
 
 // 2 x 1 GIF: a red pixel, then a blue one.
 const Bytes Gif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x02, 0x00, 0x01, 0x00, 0xf0, 0x00, 0x00, 0xff, 0x00,
@@ -82,8 +52,8 @@ TEST(PictureAreaWin32, DecodesEachFormatIntoPremultipliedBgra) {
   } cases[] = {
       {"PNG: pixels in BGRA order", WritePng(2, 1, redBlue), "2x1 0 0 255 255 255 0 0 255"},
       {"PNG: alpha premultiplied", WritePng(2, 1, halfRedBlue), "2x1 0 0 128 128 255 0 0 255"},
-      {"BMP: pixels in BGRA order", MakeBmp(2, 1, {0, 0, 255, 255, 0, 0}), "2x1 0 0 255 255 255 0 0 255"},
-      {"BMP: bottom-up rows come out top row first", MakeBmp(1, 2, {0, 0, 255, 255, 0, 0}),
+      {"BMP: pixels in BGRA order", WriteBmp(2, 1, {0, 0, 255, 255, 0, 0}), "2x1 0 0 255 255 255 0 0 255"},
+      {"BMP: bottom-up rows come out top row first", WriteBmp(1, 2, {0, 0, 255, 255, 0, 0}),
        "1x2 0 0 255 255 255 0 0 255"},
       {"GIF: pixels in BGRA order", Gif, "2x1 0 0 255 255 255 0 0 255"},
       {"JPEG: grey at its size", WriteJpeg(8, 8, {128}, {.colours = JCS_GRAYSCALE}),
@@ -112,8 +82,8 @@ TEST(PictureAreaWin32, RefusesPicturesPastTheLimitsAndBytesOfNoPicture) {
   const Bytes png = WritePng(2, 1, {255, 0, 0, 255, 0, 0, 255, 255});
   const Bytes jpeg = WriteJpeg(8, 8, {128}, {.colours = JCS_GRAYSCALE});
   const Bytes fourScans = WriteJpeg(64, 64, {128}, {.colours = JCS_GRAYSCALE, .bands = 1, .levels = 2});
-  Bytes jpegBeforePng = {0xFF, 0xD8, 0xFF};
-  jpegBeforePng.insert(jpegBeforePng.end(), png.begin(), png.end());
+  Bytes jpegBeforePng = png;
+  jpegBeforePng.insert(jpegBeforePng.begin(), {0xFF, 0xD8, 0xFF});
   const struct {
     const char* name;
     Bytes bytes;
@@ -124,7 +94,7 @@ TEST(PictureAreaWin32, RefusesPicturesPastTheLimitsAndBytesOfNoPicture) {
       {"JPEG wider than the side limit", WithFrameSize(jpeg, 16385, 1)},
       {"JPEG past the pixel limit", WithFrameSize(jpeg, 8000, 8000)},
       // Its pixel memory would pass what a 32-bit size can count.
-      {"BMP far past both limits, without pixel data", MakeBmp(30000, 30000, {})},
+      {"BMP far past both limits, without pixel data", WriteBmp(30000, 30000, {})},
       // A small file that would hold the window while each scan passes over the picture.
       {"JPEG of one scan too many",
        WriteJpeg(8, 8, {128}, {.colours = JCS_GRAYSCALE, .bands = jpeg::MaxJpegScans})},
@@ -144,7 +114,7 @@ TEST(PictureAreaWin32, RefusesPicturesPastTheLimitsAndBytesOfNoPicture) {
 // Every prefix of each good picture, and each picture with one byte inverted: decoding
 // returns, and whatever it gives lies within the limits and holds all its pixels.
 TEST(PictureAreaWin32, DamagedPicturesDecodeWithinTheLimitsOrNotAtAll) {
-  const Bytes pictures[] = {WritePng(2, 1, {255, 0, 0, 255, 0, 0, 255, 255}), MakeBmp(2, 1, {0, 0, 255, 255, 0, 0}),
+  const Bytes pictures[] = {WritePng(2, 1, {255, 0, 0, 255, 0, 0, 255, 255}), WriteBmp(2, 1, {0, 0, 255, 255, 0, 0}),
                             Gif, WriteJpeg(8, 8, {128}, {.colours = JCS_GRAYSCALE})};
   auto expectSound = [](const Bytes& bytes) {
     const auto picture = DecodePictureWin32(bytes);

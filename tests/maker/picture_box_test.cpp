@@ -18,7 +18,7 @@
 #include "platform/qt/picture_box.h"
 #include "platform/window_toolkit.h"
 #include "tests/maker/jpeg_writer.h"
-#include "tests/maker/png_writer.h"
+#include "tests/maker/picture_writer.h"
 
 namespace signmaker::platform::qt {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/maker/png_writer.h"
+#include "tests/maker/picture_writer.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -13,6 +13,11 @@ void PutU32BigEndian(Bytes& out, std::uint32_t value) {
 void PutU16LittleEndian(Bytes& out, std::uint32_t value) {
   out.push_back(static_cast<std::uint8_t>(value));
   out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void PutU32LittleEndian(Bytes& out, std::uint32_t value) {
+  PutU16LittleEndian(out, value & 0xFFFF);
+  PutU16LittleEndian(out, value >> 16);
 }
 
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
@@ -66,6 +71,26 @@ Bytes WritePng(std::uint32_t width, std::uint32_t height, const Bytes& rgba) {
   PutChunk(png, "IDAT", deflated);
   PutChunk(png, "IEND", {});
   return png;
+}
+
+Bytes WriteBmp(std::int32_t width, std::int32_t height, const Bytes& bgr) {
+  const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
+  Bytes bmp = {'B', 'M'};
+  PutU32LittleEndian(bmp, 54 + (bgr.empty() ? 0 : stride * height));
+  PutU32LittleEndian(bmp, 0);
+  PutU32LittleEndian(bmp, 54);
+  PutU32LittleEndian(bmp, 40);
+  PutU32LittleEndian(bmp, static_cast<std::uint32_t>(width));
+  PutU32LittleEndian(bmp, static_cast<std::uint32_t>(height));
+  PutU16LittleEndian(bmp, 1);
+  PutU16LittleEndian(bmp, 24);
+  for (int i = 0; i < 6; ++i) PutU32LittleEndian(bmp, 0);
+  for (std::int32_t y = height - 1; y >= 0 && !bgr.empty(); --y) {
+    const auto row = bgr.begin() + y * width * 3;
+    bmp.insert(bmp.end(), row, row + width * 3);
+    bmp.resize(bmp.size() + stride - width * 3, 0);
+  }
+  return bmp;
 }
 
 }  // namespace signmaker::testing

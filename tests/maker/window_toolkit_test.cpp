@@ -13,6 +13,7 @@
 #include "platform/window_toolkit.h"
 #include "resources/main_window_def.h"
 #include "resources/update_window_def.h"
+#include "tests/maker/picture_writer.h"
 #include "tests/maker/toolkit_driver.h"
 
 namespace signmaker::platform {
@@ -99,30 +100,9 @@ ControlDef& Named(WindowDef& window, std::string_view name) {
 
 // A picture of one colour as a 24-bit BMP file.
 Bytes BmpOf(int width, int height, const Colour& colour) {
-  const int rowBytes = (width * 3 + 3) / 4 * 4;
-  const std::uint32_t size = 54 + static_cast<std::uint32_t>(rowBytes * height);
-  Bytes file(size, 0);
-  auto put = [&file](std::size_t at, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-  };
-  file[0] = 'B';
-  file[1] = 'M';
-  put(2, size, 4);
-  put(10, 54, 4);
-  put(14, 40, 4);
-  put(18, static_cast<std::uint32_t>(width), 4);
-  put(22, static_cast<std::uint32_t>(height), 4);
-  put(26, 1, 2);
-  put(28, 24, 2);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const std::size_t at = 54 + static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x) * 3;
-      file[at] = colour.blue;
-      file[at + 1] = colour.green;
-      file[at + 2] = colour.red;
-    }
-  }
-  return file;
+  Bytes bgr;
+  for (int i = 0; i < width * height; ++i) bgr.insert(bgr.end(), {colour.blue, colour.green, colour.red});
+  return testing::WriteBmp(width, height, bgr);
 }
 
 bool Dark(const Colour& c) { return c.red <= 60 && c.green <= 60 && c.blue <= 60; }
