@@ -200,6 +200,8 @@ Status TimedOut(std::chrono::milliseconds limit) {
   return {StatusCode::TimedOut, "timed out after " + Seconds(limit)};
 }
 
+Status Cancelled() { return {StatusCode::Cancelled, "given up by the caller"}; }
+
 Status Stalled(std::chrono::milliseconds window) {
   return {StatusCode::TimedOut,
           "stalled below " + std::to_string(StallRate) + " bytes/s for " + Seconds(window)};

@@ -82,6 +82,7 @@ HttpTimeLimits TimeLimits();
 // Why a request failed, in the same words on both clients.
 Status CannotConnect(std::string_view authority, std::string_view detail);
 Status TimedOut(std::chrono::milliseconds limit);
+Status Cancelled();
 Status Stalled(std::chrono::milliseconds window);
 Status BodyTooLarge();
 Status HeadersTooLarge();

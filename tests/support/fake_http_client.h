@@ -53,13 +53,14 @@ class FakeHttpClient : public platform::HttpClient {
     sent.push_back(request);
     return Answered(sendAnswers_, sendAnswer, reply);
   }
-  platform::Status Get(const Text& url, platform::HttpReply* reply) override {
+  platform::Status Get(const Text& url, platform::HttpReply* reply,
+                       const std::shared_ptr<platform::HttpCancellation>& = nullptr) override {
     log->push_back("Get " + url);
     fetched.push_back(url);
     return Answered(getAnswers_, getAnswer, reply);
   }
-  platform::Status Open(const Text& url, const Text&, const Text&, bool,
-                        std::unique_ptr<platform::HttpStream>* stream) override {
+  platform::Status Open(const Text& url, const Text&, const Text&, bool, std::unique_ptr<platform::HttpStream>* stream,
+                        const std::shared_ptr<platform::HttpCancellation>& = nullptr) override {
     log->push_back("Open " + url);
     opened.push_back(url);
     stream->reset();

@@ -232,6 +232,35 @@ ScriptedReply ScriptedHttpServer::ReplyFor(const RecordedRequest& request) {
   return ScriptedReply{HttpResponse(404)};
 }
 
+bool ScriptedHttpServer::WaitForTrickleEnds(std::size_t count, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return tricklesEnded_ >= count; });
+}
+
+std::size_t ScriptedHttpServer::TricklesCutByClient() const {
+  std::lock_guard lock(mutex_);
+  return tricklesCut_;
+}
+
+bool ScriptedHttpServer::HoldOpen(Socket connection, std::chrono::milliseconds span) {
+  const auto end = std::chrono::steady_clock::now() + span;
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end) return true;
+    // A closed connection reads as its end (or an error); bytes the client sends stay
+    // where they are, and the rest of the span is slept.
+    if (Readable(connection)) {
+      char byte = 0;
+      if (::recv(connection, &byte, 1, MSG_PEEK) <= 0) return false;
+      return Hold(std::chrono::duration_cast<std::chrono::milliseconds>(end - now));
+    }
+  }
+}
+
 bool ScriptedHttpServer::Hold(std::chrono::milliseconds span) {
   std::unique_lock lock(mutex_);
   changed_.wait_for(lock, span, [this] { return stopping_; });
@@ -262,10 +291,20 @@ bool ScriptedHttpServer::SendRest(Socket connection, const ScriptedReply& reply)
       if (!Send(connection, reply.stream)) return false;
     }
   }
+  if (reply.trickle.empty()) return true;
+  bool whole = true;
   for (const char byte : reply.trickle) {
-    if (!Send(connection, std::string_view(&byte, 1)) || !Hold(reply.trickleEvery)) return false;
+    if (!Send(connection, std::string_view(&byte, 1)) || !HoldOpen(connection, reply.trickleEvery)) {
+      whole = false;
+      break;
+    }
   }
-  return true;
+  std::lock_guard lock(mutex_);
+  if (stopping_) return false;
+  ++tricklesEnded_;
+  if (!whole) ++tricklesCut_;
+  changed_.notify_all();
+  return whole;
 }
 
 void ScriptedHttpServer::Serve(Socket connection) {
