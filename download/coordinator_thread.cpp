@@ -1,9 +1,6 @@
 // A task's coordinator: launches one worker per range, at most threadLimit at a
 // time, waits for all of them, gives the file its name when it is whole, reports the
 // outcome and releases the task.
-#include <system_error>
-#include <thread>
-
 #include "download/download_task.h"
 
 namespace signmaker {
@@ -21,13 +18,13 @@ void LaunchWorkers(DownloadTask& task) {
   std::int32_t launched = 0;
   while (launched < rangeCount) {
     if (ReadLocked(task, &DownloadTask::runningWorkers) >= threadLimit) {
-      SleepPollInterval();
+      SleepPollInterval(task);
       continue;
     }
     const TaskState state = ReadLocked(task, &DownloadTask::state);
     if (state == TaskState::Failed || state == TaskState::Stopped) return;
     if (state == TaskState::Paused) {
-      SleepPollInterval();
+      SleepPollInterval(task);
       continue;
     }
     ++launched;
@@ -36,10 +33,8 @@ void LaunchWorkers(DownloadTask& task) {
       task.workerStarted = 0;
     }
     task.nextRange = launched;
-    try {
-      std::thread(RangeWorker, &task).detach();
-    } catch (const std::system_error& error) {
-      LogTaskFailure(task, "start a range worker", {platform::StatusCode::SystemError, error.what()});
+    if (!task.kernel->StartThread([&task] { RangeWorker(&task); })) {
+      LogTaskFailure(task, "start a range worker", {platform::StatusCode::SystemError, "no thread"});
       std::lock_guard guard(task.lock);
       task.state = TaskState::Failed;
       return;
@@ -48,8 +43,10 @@ void LaunchWorkers(DownloadTask& task) {
     std::int32_t started = 0;
     do {
       started = ReadLocked(task, &DownloadTask::workerStarted);
-      SleepPollInterval();
+      SleepPollInterval(task);
     } while (started == 0);
+    // One more poll before the next launch: workers start at least two polls apart.
+    SleepPollInterval(task);
   }
 }
 
@@ -85,7 +82,7 @@ TaskState SettleFile(DownloadTask& task, TaskState state, std::int32_t done) {
 
 }  // namespace
 
-void SleepPollInterval() { std::this_thread::sleep_for(std::chrono::milliseconds(PollIntervalMs)); }
+void SleepPollInterval(DownloadTask& task) { task.kernel->Sleep(PollInterval); }
 
 void CoordinatorThread(DownloadTask* task) {
   LaunchWorkers(*task);
@@ -93,7 +90,7 @@ void CoordinatorThread(DownloadTask* task) {
   std::int32_t running = 0;
   do {
     running = ReadLocked(*task, &DownloadTask::runningWorkers);
-    SleepPollInterval();
+    SleepPollInterval(*task);
   } while (running != 0);
 
   const std::int32_t done = ReadLocked(*task, &DownloadTask::bytesDone);

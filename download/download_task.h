@@ -2,6 +2,7 @@
 // The inside of the download object: the per-task record, the registry behind the
 // task list, and the routines of set-up and of the two kinds of download thread.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
@@ -18,7 +19,7 @@ namespace signmaker {
 inline constexpr std::int32_t RangeSize = 1048576;
 inline constexpr std::int32_t ReadBlockSize = 20480;
 inline constexpr std::int64_t ViewAlignment = 65536;
-inline constexpr int PollIntervalMs = 100;
+inline constexpr std::chrono::milliseconds PollInterval{100};
 static_assert(ViewAlignment % platform::ViewGranularity == 0);
 static_assert(RangeSize % ViewAlignment == 0, "ranges start on view boundaries");
 
@@ -62,6 +63,7 @@ struct DownloadTask {
   TaskHandle handle = 0;
   std::shared_ptr<detail::TaskRegistry> registry;
   platform::HttpClient* http = nullptr;
+  platform::Kernel* kernel = nullptr;    // the task's threads and sleeps
   platform::Runtime* runtime = nullptr;  // for the diagnostic log
   platform::Path targetPath;             // the name the file gets once whole
   // Taken before `lock` by the thread that reports, so that reports come one at a
@@ -157,7 +159,7 @@ void DiscardPartialFile(platform::OutputFile& file, const platform::Path& partia
 // (or no longer) in the list.
 void ReportToCaller(DownloadTask& task, std::int32_t event, std::int32_t total, std::int32_t done);
 
-// The waiting step of the coordinator and of paused workers.
-void SleepPollInterval();
+// The waiting step of the coordinator and of paused workers: one poll.
+void SleepPollInterval(DownloadTask& task);
 
 }  // namespace signmaker

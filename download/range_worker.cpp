@@ -56,7 +56,7 @@ TaskState CountBlock(DownloadTask& task, std::size_t count) {
 
 TaskState WaitWhilePaused(DownloadTask& task, TaskState state) {
   while (state == TaskState::Paused) {
-    SleepPollInterval();
+    SleepPollInterval(task);
     std::lock_guard guard(task.lock);
     state = task.state;
   }

@@ -3,8 +3,6 @@
 // the start of its coordinator.
 #include <limits>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "download/download_task.h"
 #include "download/file_names.h"
@@ -113,6 +111,7 @@ Prepared PrepareTask(const Text& url, const platform::Path& targetPath, std::int
   task->totalSize = total;
   task->registry = environment.registry;
   task->http = &environment.http;
+  task->kernel = &environment.kernel;
   task->runtime = &environment.runtime;
   return {task, SetUpFailed};
 }
@@ -132,13 +131,9 @@ TaskHandle CreateDownloadTask(const Text& url, const platform::Path& targetPath,
   }
   DownloadTask* const task = prepared.task;
   const TaskHandle handle = environment.registry->AppendStarted(*task, [task] {
-    try {
-      std::thread(CoordinatorThread, task).detach();
-      return true;
-    } catch (const std::system_error& error) {
-      LogTaskFailure(*task, "start the coordinator thread", {platform::StatusCode::SystemError, error.what()});
-      return false;
-    }
+    if (task->kernel->StartThread([task] { CoordinatorThread(task); })) return true;
+    LogTaskFailure(*task, "start the coordinator thread", {platform::StatusCode::SystemError, "no thread"});
+    return false;
   });
   if (handle == SetUpFailed) {
     task->mappingHandle.reset();

@@ -458,7 +458,7 @@ class WinInetStream final : public HttpStream {
     if (IsCancelled(state_->cancellation)) return Fail(http::Cancelled());
     if (capacity == 0) return {};
     if (!readerStarted_) {
-      if (!win32::StartThread([state = state_] { ReaderLoop(state); })) {
+      if (!win32::StartSystemThread([state = state_] { ReaderLoop(state); })) {
         return Fail({StatusCode::SystemError, "no thread for reading the reply"});
       }
       readerStarted_ = true;

@@ -1,23 +1,12 @@
 #include "platform/win32/wininet_request.h"
 
 #include <algorithm>
-#include <new>
 #include <string>
 
 #include "platform/http_rules.h"
 #include "platform/win32/wide_text.h"
 
 namespace signmaker::platform::win32 {
-
-namespace {
-
-DWORD WINAPI RunJob(void* parameter) {
-  const std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(parameter));
-  (*job)();
-  return 0;
-}
-
-}  // namespace
 
 InternetRequest::InternetRequest() : record_(new Record) {}
 
@@ -114,18 +103,6 @@ void CALLBACK InternetRequest::StatusCallback(HINTERNET, DWORD_PTR context, DWOR
   }
 }
 
-bool StartThread(std::function<void()> work) {
-  auto* job = new (std::nothrow) std::function<void()>(std::move(work));
-  if (job == nullptr) return false;
-  const HANDLE thread = ::CreateThread(nullptr, 0, &RunJob, job, 0, nullptr);
-  if (thread == nullptr) {
-    delete job;
-    return false;
-  }
-  ::CloseHandle(thread);
-  return true;
-}
-
 Waited RunWithin(std::chrono::milliseconds limit, const std::shared_ptr<HttpCancellation>& cancellation,
                  std::function<void()> work) {
   struct Done {
@@ -135,7 +112,7 @@ Waited RunWithin(std::chrono::milliseconds limit, const std::shared_ptr<HttpCanc
     bool cancelled = false;
   };
   auto done = std::make_shared<Done>();
-  const bool started = StartThread([done, work = std::move(work)] {
+  const bool started = StartSystemThread([done, work = std::move(work)] {
     work();
     std::lock_guard lock(done->mutex);
     done->ended = true;

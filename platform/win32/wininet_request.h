@@ -40,6 +40,7 @@
 #include "platform/http.h"
 #include "platform/status.h"
 #include "platform/win32/internet_handle.h"
+#include "platform/win32/system_thread.h"
 #include "platform/win32/wininet_api.h"
 
 namespace signmaker::platform::win32 {
@@ -124,13 +125,6 @@ class InternetRequest {
   // Declared so that they close request, connection, root.
   InternetHandle root_, connection_, request_;
 };
-
-// Runs `work` on a new thread of the system's (CreateThread), which nobody waits for;
-// false when no thread can be made. Not std::thread: under Wine, one thread in some
-// hundred made by the run-time's pthreads for a request ended without running its
-// function (its start and end traced, no WinInet call between), and the caller waited
-// out the request's whole time limit.
-bool StartThread(std::function<void()> work);
 
 // How a wait of RunWithin ended.
 enum class Waited { Ended, PastLimit, Cancelled, NoThread };

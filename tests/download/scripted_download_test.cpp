@@ -163,6 +163,71 @@ TEST(ScriptedDownload, ThePackageGoesIntoAFolderOfAnyName) {
   }
 }
 
+// The tree's HTTP client, counting the range requests opened.
+class RangeOpenCounter final : public fakes::ForwardingHttpClient {
+ public:
+  platform::Status Open(const Text& url, const Text& headers, const Text& agent, bool followRedirects,
+                        std::unique_ptr<platform::HttpStream>* stream,
+                        const std::shared_ptr<platform::HttpCancellation>& cancellation = nullptr) override {
+    if (headers.find("Range:") != Text::npos) {
+      std::lock_guard guard(mutex_);
+      ++opened_;
+      changed_.notify_all();
+    }
+    return ForwardingHttpClient::Open(url, headers, agent, followRedirects, stream, cancellation);
+  }
+  // Waits until `count` range requests have been opened.
+  bool WaitForOpened(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, WaitLimit, [&] { return opened_ >= count; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t opened_ = 0;
+};
+
+// A launch costs the coordinator at least two polls: the one of the handshake, after the
+// worker has taken its range, and one more before the next launch. Each worker here
+// has taken its range (it opens its request after that) before its start returns, so
+// the handshake takes exactly one poll, and the polls between two starts are counted.
+TEST(ScriptedDownload, TheCoordinatorPollsTwiceBetweenLaunches) {
+  constexpr std::int32_t total = 4 * RangeSize;
+  const std::string resource = ResourceText(total);
+  ScriptedHttpServer server;
+  server.SetHandler([&](const RecordedRequest& request) { return ScriptedReply{RangeReply(resource, RangeOf(request))}; });
+  TempFolder out;
+  RangeOpenCounter http;
+  TrackingKernel kernel;
+  fakes::FakeRuntime runtime(true);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::size_t workers = 0;  // started by the coordinator, on its thread alone
+  kernel.SetAfterStart([&] {
+    if (std::this_thread::get_id() == caller) return;
+    EXPECT_TRUE(http.WaitForOpened(++workers));
+  });
+  DownloadTaskList tasks;
+  MultiDownloader object(tasks, http, kernel, runtime);
+  const auto recorder = ProgressRecorder::Make();
+
+  ASSERT_GT(object.Download(server.Url("/pkg.zip"), out.File("pkg.zip"), 10, recorder->Callback(), 1), 0);
+  ASSERT_TRUE(recorder->WaitForFinal());
+  ASSERT_TRUE(kernel.WaitUntilAllClosed());
+  ExpectCompleteSequence(recorder->Reports(), 1, total);
+
+  // The coordinator's thread is the one that both started threads and polled.
+  std::string coordinator;
+  for (const std::string& asked : kernel.Asked()) {
+    if (asked.find('T') != std::string::npos && asked.find('P') != std::string::npos) coordinator = asked;
+  }
+  ASSERT_EQ(std::count(coordinator.begin(), coordinator.end(), 'T'), 4) << coordinator;
+  for (std::size_t start = coordinator.find('T'), next; (next = coordinator.find('T', start + 1)) != std::string::npos;
+       start = next) {
+    EXPECT_GE(next - start - 1, 2u) << "polls between two launches in " << coordinator;
+  }
+}
+
 TEST(ScriptedDownload, ARangeThatGoesWrongFailsTheTask) {
   constexpr std::int32_t total = 3000000;
   const std::string resource = ResourceText(total);

@@ -88,6 +88,8 @@ class ForwardingKernel : public platform::Kernel {
   platform::Status CreateOutputFile(const platform::Path& path, std::unique_ptr<platform::OutputFile>* file) override {
     return target_.CreateOutputFile(path, file);
   }
+  bool StartThread(std::function<void()> work) override { return target_.StartThread(std::move(work)); }
+  void Sleep(std::chrono::milliseconds span) override { target_.Sleep(span); }
 
  private:
   platform::Kernel& target_;
