@@ -50,17 +50,18 @@ void LaunchWorkers(DownloadTask& task) {
   }
 }
 
-// After the last worker: a task that ends running with every byte written gets the
-// target's name; any other keeps no file at all, so that no package is ever left
-// under its name with ranges missing. Gives the state to report.
+// After the last worker: a file whose every byte has been written gets the target's
+// name, whatever the state the task ends in (a task paused or stopped after its last
+// block has its package all the same); any other keeps no file at all, so that no
+// package is ever left under its name with ranges missing. Gives the state to report.
 TaskState SettleFile(DownloadTask& task, TaskState state, std::int32_t done) {
   task.mappingHandle.reset();
   const platform::Path partialPath = PartialPathOf(task.targetPath);
-  if (state == TaskState::Running && done == task.totalSize) {
+  if (done == task.totalSize) {
     if (platform::Status published = task.fileHandle->Publish(task.targetPath); !published.IsOk()) {
       LogTaskFailure(task, "give " + partialPath.ToGbk() + " its name", published);
       DiscardPartialFile(*task.fileHandle, partialPath, *task.runtime);
-      return TaskState::Failed;
+      return state == TaskState::Running ? TaskState::Failed : state;
     }
     // The package came from the internet, and the system is to warn before it is opened;
     // it is whole all the same when the mark cannot be set.

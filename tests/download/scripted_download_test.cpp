@@ -566,6 +566,50 @@ TEST(ScriptedDownload, StopEndsEachWorkerAfterTheBlockInHand) {
   ExpectNoPackage(out, "pkg.zip");
 }
 
+// Every byte written, the package gets its name whatever state the task ends in: paused
+// or stopped after its last block (then without a final report), or failed when the
+// reply broke off after the range's last byte (a Content-Length one byte too long).
+TEST(ScriptedDownload, AFileWhoseEveryByteArrivedIsKeptWhateverTheStateAtTheEnd) {
+  constexpr std::int32_t total = 500000;
+  const std::string resource = ResourceText(total);
+  const std::string whole = RangeReply(resource, "0-500000");
+  const std::string longer = "HTTP/1.1 206 Partial Content\r\n" + ContentRangeLine(0, total - 1, total) +
+                             "Content-Length: " + std::to_string(total + 1) + "\r\n\r\n" + resource;
+  const struct {
+    const char* name;
+    const std::string& reply;
+    void (MultiDownloader::*atTheLastBlock)(std::int32_t);  // null: nothing
+    std::vector<std::int32_t> finals;
+  } cases[] = {
+      {"paused after the last block", whole, &MultiDownloader::Pause, {}},
+      {"stopped after the last block", whole, &MultiDownloader::Stop, {}},
+      {"failed after the last byte", longer, nullptr, {EventFailed}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedHttpServer server;
+    server.SetHandler([&](const RecordedRequest& request) {
+      return ScriptedReply{RangeOf(request).empty() ? HttpResponse(200, "", resource) : c.reply};
+    });
+    TempFolder out;
+    Downloader downloader;
+    const auto recorder = ProgressRecorder::Make();
+    recorder->SetHook([&](const Report& report) {
+      if (report.done == total && c.atTheLastBlock != nullptr) (downloader.object.*c.atTheLastBlock)(1);
+    });
+
+    ASSERT_GT(downloader.object.Download(server.Url("/pkg.zip"), out.File("pkg.zip"), 10, recorder->Callback(), 1), 0);
+    ASSERT_TRUE(downloader.kernel.WaitUntilAllClosed());
+    const auto reports = recorder->Reports();
+    ExpectOrderedProgress(reports, 1, total);
+    std::vector<std::int32_t> finals;
+    for (const Report& report : Finals(reports)) finals.push_back(report.event);
+    EXPECT_EQ(finals, c.finals);
+    EXPECT_TRUE(ReadWholeFile(out.Path() / "pkg.zip") == ResourceBytes(total));
+    EXPECT_FALSE(std::filesystem::exists(out.Path() / "pkg.zip.part"));
+  }
+}
+
 TEST(ScriptedDownload, ResumedAfterAStopTheTaskFinishesWithWhatItHas) {
   constexpr std::int32_t total = 2 * RangeSize;
   GatedServer gated(total, 2);
