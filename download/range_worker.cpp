@@ -39,19 +39,20 @@ void SetFailed(DownloadTask& task, std::int32_t range, std::int64_t first, std::
   task.state = TaskState::Failed;
 }
 
-// Adds a written block to the task's count and reports it; gives the state then.
+// Adds a written block to the task's count and reports it; gives the state after the
+// report, so that a state the receiver writes while it is told (a pause) holds from
+// this block on.
 TaskState CountBlock(DownloadTask& task, std::size_t count) {
   std::lock_guard report(task.reportLock);
   std::int32_t done = 0;
-  TaskState state = TaskState::Running;
   {
     std::lock_guard guard(task.lock);
     task.bytesDone += static_cast<std::int32_t>(count);
     done = task.bytesDone;
-    state = task.state;
   }
   ReportToCaller(task, EventProgress, task.totalSize, done);
-  return state;
+  std::lock_guard guard(task.lock);
+  return task.state;
 }
 
 TaskState WaitWhilePaused(DownloadTask& task, TaskState state) {

@@ -45,7 +45,9 @@ struct HttpTimeLimits {
   // time to close the connection).
   std::chrono::milliseconds whole{std::chrono::seconds(60)};
   // A stream of Open whose body brings fewer than StallRate bytes per second,
-  // averaged over this long, has stalled: its Read fails. Bodies of Open may be
+  // averaged over this long of the time its reader waits in Read, has stalled: its
+  // Read fails (as does a Read that brings nothing for this long). Time in which the
+  // reader does not read (a paused download) does not count. Bodies of Open may be
   // large and take long, so they have this limit instead of `whole`.
   std::chrono::milliseconds stall{std::chrono::seconds(30)};
 };

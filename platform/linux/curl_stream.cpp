@@ -24,7 +24,7 @@ constexpr long ReceiveBufferSize = 65536;
 class CurlStream final : public HttpStream {
  public:
   CurlStream(bool followRedirects, std::shared_ptr<HttpCancellation> cancellation)
-      : follow_(followRedirects), transfer_(std::move(cancellation)) {}
+      : follow_(followRedirects), stall_(http::TimeLimits().stall), transfer_(std::move(cancellation)) {}
 
   CurlStream(const CurlStream&) = delete;
   CurlStream& operator=(const CurlStream&) = delete;
@@ -71,16 +71,20 @@ class CurlStream final : public HttpStream {
   }
 
   // Waits for some bytes, then also takes those that have arrived meanwhile, so that
-  // the caller's block is as full as the data allow.
+  // the caller's block is as full as the data allow. The body is bounded by its rate,
+  // in the time spent waiting here (http::StallClock).
   Status Read(std::uint8_t* buffer, std::size_t capacity, std::size_t* count) override {
     *count = 0;
     if (capacity == 0) return {};
-    Pump([this] { return Unread() > 0; });
+    clock_.Waiting();
+    const auto deadline = std::chrono::steady_clock::now() + stall_;
+    Pump([this, deadline] { return Unread() > 0 || std::chrono::steady_clock::now() >= deadline; });
     // Given up: no more bytes, not even those held.
     if (transfer_.Cancelled()) {
       if (failure_.IsOk()) Finish(http::Cancelled());
       return failure_;
     }
+    if (Unread() == 0 && !finished_) Finish(http::Stalled(stall_));
     while (*count < capacity) {
       if (Unread() == 0 && (finished_ || !Step() || Unread() == 0)) break;
       const std::size_t taken = std::min(capacity - *count, Unread());
@@ -89,6 +93,11 @@ class CurlStream final : public HttpStream {
       *count += taken;
     }
     if (*count == 0) return failure_;
+    if (clock_.Received(*count)) {
+      *count = 0;
+      Finish(http::Stalled(stall_));
+      return failure_;
+    }
     return {};
   }
 
@@ -182,6 +191,8 @@ class CurlStream final : public HttpStream {
   }
 
   const bool follow_;
+  const std::chrono::milliseconds stall_;
+  http::StallClock clock_{stall_};
   curl::HeaderList headers_;
   curl::EasyHandle easy_;
   curl::Transfer transfer_;  // after easy_: stopped before the handle goes

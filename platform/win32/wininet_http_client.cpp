@@ -39,7 +39,6 @@
 namespace signmaker::platform {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using win32::InternetRequest;
 using win32::WinInet;
 
@@ -443,15 +442,16 @@ class WinInetStream final : public HttpStream {
   WinInetStream(std::shared_ptr<StreamState> state, Outcome head)
       : state_(std::move(state)),
         head_(std::move(head)),
-        windowStart_(Clock::now()),
+        clock_(state_->bounds.stall),
         watch_(state_->cancellation, [state = state_] { GiveUpStream(*state); }) {}
 
   // Gives the request up: the reader makes no further call and closes the handles, or,
   // when none was started, they close with the last hold on the state.
   ~WinInetStream() override { GiveUpStream(*state_); }
 
-  // The body is bounded by its rate: a read that brings nothing for the stall time,
-  // and fewer than StallRate bytes a second over the stall time, fail.
+  // The body is bounded by its rate, in the time spent waiting here: a read that brings
+  // nothing for the stall time fails, and so do fewer than StallRate bytes a second
+  // over the stall time (http::StallClock).
   Status Read(std::uint8_t* buffer, std::size_t capacity, std::size_t* count) override {
     *count = 0;
     if (!failure_.IsOk()) return failure_;
@@ -466,6 +466,7 @@ class WinInetStream final : public HttpStream {
     const std::chrono::milliseconds stall = state_->bounds.stall;
     std::size_t got = 0;
     Status readerFailure;
+    clock_.Waiting();
     {
       std::unique_lock lock(state_->mutex);
       state_->callerWaits = true;
@@ -494,14 +495,7 @@ class WinInetStream final : public HttpStream {
       return {};
     }
     received_ += static_cast<std::int64_t>(got);
-    windowBytes_ += static_cast<std::int64_t>(got);
-    const auto now = Clock::now();
-    if (now - windowStart_ >= stall) {
-      const auto span = std::chrono::duration_cast<std::chrono::milliseconds>(now - windowStart_).count();
-      if (windowBytes_ * 1000 < StallRate * span) return Fail(http::Stalled(stall));
-      windowStart_ = now;
-      windowBytes_ = 0;
-    }
+    if (clock_.Received(got)) return Fail(http::Stalled(stall));
     *count = got;
     return {};
   }
@@ -526,8 +520,7 @@ class WinInetStream final : public HttpStream {
 
   std::shared_ptr<StreamState> state_;
   const Outcome head_;  // the reply's status and header lines, taken when it was opened
-  Clock::time_point windowStart_;
-  std::int64_t windowBytes_ = 0;
+  http::StallClock clock_;
   std::int64_t received_ = 0;
   bool readerStarted_ = false;
   Status failure_;

@@ -133,6 +133,12 @@ bool TrackingKernel::StartThread(std::function<void()> work) {
 
 void TrackingKernel::Sleep(std::chrono::milliseconds span) {
   Note('P');
+  std::function<void()> hook;
+  {
+    std::lock_guard guard(mutex_);
+    hook = beforeSleep_;
+  }
+  if (hook) hook();
   ForwardingKernel::Sleep(span);
 }
 
@@ -151,6 +157,11 @@ std::vector<std::string> TrackingKernel::Asked() const {
 void TrackingKernel::SetAfterStart(std::function<void()> hook) {
   std::lock_guard guard(mutex_);
   afterStart_ = std::move(hook);
+}
+
+void TrackingKernel::SetBeforeSleep(std::function<void()> hook) {
+  std::lock_guard guard(mutex_);
+  beforeSleep_ = std::move(hook);
 }
 
 bool TrackingKernel::WaitUntilAllClosed() const {

@@ -72,6 +72,8 @@ class TrackingKernel final : public fakes::ForwardingKernel {
   std::vector<std::string> Asked() const;
   // Runs on the thread that started a thread, after it started.
   void SetAfterStart(std::function<void()> hook);
+  // Runs on a thread that is to sleep, before it sleeps.
+  void SetBeforeSleep(std::function<void()> hook);
   // Waits until no file or mapping made through this kernel is open.
   bool WaitUntilAllClosed() const;
   int Open() const;
@@ -91,6 +93,7 @@ class TrackingKernel final : public fakes::ForwardingKernel {
   std::int64_t furthestViewEnd_ = 0;
   std::map<std::thread::id, std::string> asked_;
   std::function<void()> afterStart_;
+  std::function<void()> beforeSleep_;
 };
 
 // `size` bytes whose value depends on the position, with no period that a

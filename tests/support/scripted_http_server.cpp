@@ -286,6 +286,10 @@ bool ScriptedHttpServer::Send(Socket connection, std::string_view bytes) {
 }
 
 bool ScriptedHttpServer::SendRest(Socket connection, const ScriptedReply& reply) {
+  for (const ScriptedPiece& piece : reply.pieces) {
+    if (piece.wait) piece.wait();
+    if (!Send(connection, piece.bytes)) return false;
+  }
   if (!reply.stream.empty()) {
     for (std::size_t sent = 0; sent < reply.streamLimit; sent += reply.stream.size()) {
       if (!Send(connection, reply.stream)) return false;

@@ -38,6 +38,12 @@ struct RecordedRequest {
   std::optional<std::string> Header(std::string_view name) const;
 };
 
+// Bytes that the server sends once `wait` has returned (a test's gate, say).
+struct ScriptedPiece {
+  std::function<void()> wait;
+  std::string bytes;
+};
+
 // What the server does with one request.
 struct ScriptedReply {
   std::string bytes;                      // sent as they are; empty: nothing is sent
@@ -52,6 +58,8 @@ struct ScriptedReply {
   // when the client closes the connection.
   std::string trickle{};
   std::chrono::milliseconds trickleEvery{0};
+  // Between `bytes` and `stream`: these pieces, one after the other.
+  std::vector<ScriptedPiece> pieces{};
 };
 
 // A complete reply: the status line, `headers` (lines each ended by "\r\n"), a
@@ -104,7 +112,7 @@ class ScriptedHttpServer {
   bool HoldOpen(Socket connection, std::chrono::milliseconds span);
   // Sends all of `bytes`; false when the client has gone or the server stops.
   bool Send(Socket connection, std::string_view bytes);
-  // Sends what `reply` holds after its bytes: the stream, then the trickle.
+  // Sends what `reply` holds after its bytes: the pieces, the stream, then the trickle.
   bool SendRest(Socket connection, const ScriptedReply& reply);
 
   Socket listener_ = -1;
