@@ -126,6 +126,9 @@ struct HttpReply {
   Bytes body;                     // the body bytes received
   std::optional<Text> rawHeaders; // the final reply's status line and header lines, each ended by
                                   // "\r\n", then an empty line; nullopt when no reply came
+  bool opened = false;            // the request was opened and its sending tried, whatever came
+                                  // of it; false when it failed before (a host or URL refused,
+                                  // no client library or handle, given up before it began)
 };
 
 // A reply being read: the request has been sent and the reply's headers have arrived.
@@ -161,7 +164,8 @@ class HttpClient {
   virtual ~HttpClient() = default;
 
   // Sends `request` and reads the whole reply into `*reply`, whatever its status code.
-  // On failure `*reply` is empty (status 0, no body, no raw headers) and the status
+  // On failure `*reply` is empty (status 0, no body, no raw headers; `opened` says
+  // whether the request got as far as its sending) and the status
   // says why: InvalidArgument (a host that cannot be named in a URL), CannotConnect,
   // TimedOut (the request passed its time limit), TooLarge (the body passed
   // ReplyBodyLimit or the header block ReplyHeaderLimit), RedirectRefused (a redirect

@@ -99,6 +99,7 @@ Status Perform(CURL* handle, Received& received, const std::shared_ptr<HttpCance
   *reply = {};
   curl::Transfer transfer(cancellation);
   if (!transfer.Start(handle)) return curl::OutOfMemory();
+  reply->opened = true;
   CURLcode result = CURLE_OK;
   while (transfer.Step(&result)) {
     if (transfer.Cancelled()) return http::Cancelled();

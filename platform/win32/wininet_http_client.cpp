@@ -345,11 +345,12 @@ Status NotEnded(win32::Waited waited, const HttpTimeLimits& bounds) {
 }
 
 // Runs `work` for a request on a thread of its own, bounded by `bounds.whole` and
-// `cancellation`, and gives its outcome; a request past its limit is given up and
-// TimedOut, one cancelled is given up and Cancelled.
+// `cancellation`, and gives its outcome, in `*reply` when it succeeded (and whether
+// the request was opened, whatever came of it); a request past its limit is given up
+// and TimedOut, one cancelled is given up and Cancelled.
 template <typename Work>
 Status Bounded(const HttpTimeLimits& bounds, const std::shared_ptr<HttpCancellation>& cancellation, Work work,
-               Outcome& outcome) {
+               HttpReply* reply) {
   struct Shared {
     InternetRequest request;
     Outcome outcome;
@@ -360,12 +361,15 @@ Status Bounded(const HttpTimeLimits& bounds, const std::shared_ptr<HttpCancellat
     // Request, connection, root, once the body and the headers have been read.
     shared->request.Close();
   });
+  if (waited != win32::Waited::Ended) shared->request.GiveUp();
+  const bool opened = shared->request.Opened();
   if (waited != win32::Waited::Ended) {
-    shared->request.GiveUp();
+    reply->opened = opened;
     return NotEnded(waited, bounds);
   }
-  outcome = std::move(shared->outcome);
-  return outcome.status;
+  if (shared->outcome.status.IsOk()) *reply = std::move(shared->outcome.reply);
+  reply->opened = opened;
+  return shared->outcome.status;
 }
 
 // --- the stream of Open -----------------------------------------------------------
@@ -541,8 +545,7 @@ Status WinInetHttpClient::Send(const HttpRequest& request, HttpReply* reply) {
   url.host = request.host;
   url.port = request.port > 0 && request.port <= 65535 ? request.port : request.secure ? 443 : 80;
   url.target = RequestTarget(request.path);
-  Outcome outcome;
-  const Status status = Bounded(
+  return Bounded(
       bounds, request.cancellation,
       [request, url, bounds](InternetRequest& internet, Outcome& result) -> Status {
         // A line break in the agent would start a header line of its own.
@@ -569,9 +572,7 @@ Status WinInetHttpClient::Send(const HttpRequest& request, HttpReply* reply) {
         }
         return ReadWholeBody(internet, url, bounds, result);
       },
-      outcome);
-  if (status.IsOk()) *reply = std::move(outcome.reply);
-  return status;
+      reply);
 }
 
 Status WinInetHttpClient::Get(const Text& url, HttpReply* reply,
@@ -582,8 +583,7 @@ Status WinInetHttpClient::Get(const Text& url, HttpReply* reply,
   if (!parts) return http::IsHttpUrl(url) ? http::HostRefused(url) : http::NotHttpUrl(url);
   if (IsCancelled(cancellation)) return http::Cancelled();
   const HttpTimeLimits bounds = http::TimeLimits();
-  Outcome outcome;
-  const Status status = Bounded(
+  return Bounded(
       bounds, cancellation,
       [parts = *parts, bounds](InternetRequest& internet, Outcome& result) -> Status {
         if (Status opened = OpenRoot(internet, parts, bounds, "", PreconfiguredAccess(), nullptr, nullptr);
@@ -598,9 +598,7 @@ Status WinInetHttpClient::Get(const Text& url, HttpReply* reply,
         if (Status sent = SendRequest(internet, parts, bounds, Text(), std::nullopt, result); !sent.IsOk()) return sent;
         return ReadWholeBody(internet, parts, bounds, result);
       },
-      outcome);
-  if (status.IsOk()) *reply = std::move(outcome.reply);
-  return status;
+      reply);
 }
 
 // The request is made with InternetConnectW, HttpOpenRequestW and HttpSendRequestW,

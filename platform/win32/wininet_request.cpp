@@ -42,6 +42,14 @@ void InternetRequest::KeepConnection(HINTERNET handle) {
 void InternetRequest::KeepRequest(HINTERNET handle) {
   Carry(handle);
   request_.Reset(handle);
+  if (handle == nullptr) return;
+  std::lock_guard lock(record_->mutex);
+  record_->opened = true;
+}
+
+bool InternetRequest::Opened() const {
+  std::lock_guard lock(record_->mutex);
+  return record_->opened;
 }
 
 InternetRequest::Ending InternetRequest::Call(const std::function<BOOL()>& call) {

@@ -103,6 +103,8 @@ class InternetRequest {
   // closes the handles. Never waits.
   void GiveUp();
   bool GivenUp() const;
+  // True once the request handle has been opened.
+  bool Opened() const;
 
  private:
   // What the request's handles carry as their context. It goes once the request has
@@ -113,6 +115,7 @@ class InternetRequest {
     bool completed = false;
     INTERNET_ASYNC_RESULT result{};
     bool givenUp = false;
+    bool opened = false;              // a request handle was kept
     bool released = false;            // the request has let go
     std::vector<HINTERNET> carriers;  // kept handles not yet reported as closing
     Pending pending;
