@@ -6,10 +6,15 @@
 namespace signmaker {
 namespace {
 
-template <typename Field>
-Field ReadLocked(DownloadTask& task, Field DownloadTask::*field) {
-  std::lock_guard guard(task.lock);
-  return task.*field;
+// Whether the worker last launched has taken its range number.
+bool WorkerStarted(DownloadTask& task) EXCLUDES(task.lock) {
+  MutexLock guard(task.lock);
+  return task.workerStarted != 0;
+}
+
+std::int32_t BytesDone(DownloadTask& task) EXCLUDES(task.lock) {
+  MutexLock guard(task.lock);
+  return task.bytesDone;
 }
 
 void LaunchWorkers(DownloadTask& task) {
@@ -17,11 +22,11 @@ void LaunchWorkers(DownloadTask& task) {
   const std::int32_t rangeCount = task.rangeCount;
   std::int32_t launched = 0;
   while (launched < rangeCount) {
-    if (ReadLocked(task, &DownloadTask::runningWorkers) >= threadLimit) {
+    if (RunningWorkers(task) >= threadLimit) {
       SleepPollInterval(task);
       continue;
     }
-    const TaskState state = ReadLocked(task, &DownloadTask::state);
+    const TaskState state = StateOf(task);
     if (state == TaskState::Failed || state == TaskState::Stopped) return;
     if (state == TaskState::Paused) {
       SleepPollInterval(task);
@@ -29,22 +34,21 @@ void LaunchWorkers(DownloadTask& task) {
     }
     ++launched;
     {
-      std::lock_guard guard(task.lock);
+      MutexLock guard(task.lock);
       task.workerStarted = 0;
     }
     task.nextRange = launched;
-    if (!task.kernel->StartThread([&task] { RangeWorker(&task); })) {
+    if (!task.kernel->StartThread([&task] { RangeWorker(task); })) {
       LogTaskFailure(task, "start a range worker", {platform::StatusCode::SystemError, "no thread"});
-      std::lock_guard guard(task.lock);
-      task.state = TaskState::Failed;
+      SetStateOf(task, TaskState::Failed);
       return;
     }
     // The worker has taken its range number once it has set workerStarted.
-    std::int32_t started = 0;
+    bool started = false;
     do {
-      started = ReadLocked(task, &DownloadTask::workerStarted);
+      started = WorkerStarted(task);
       SleepPollInterval(task);
-    } while (started == 0);
+    } while (!started);
     // One more poll before the next launch: workers start at least two polls apart.
     SleepPollInterval(task);
   }
@@ -85,34 +89,40 @@ TaskState SettleFile(DownloadTask& task, TaskState state, std::int32_t done) {
 
 void SleepPollInterval(DownloadTask& task) { task.kernel->Sleep(PollInterval); }
 
-void CoordinatorThread(DownloadTask* task) {
+void CoordinatorThread(std::shared_ptr<DownloadTask> task) {
   LaunchWorkers(*task);
 
   std::int32_t running = 0;
   do {
-    running = ReadLocked(*task, &DownloadTask::runningWorkers);
+    running = RunningWorkers(*task);
     SleepPollInterval(*task);
   } while (running != 0);
 
-  const std::int32_t done = ReadLocked(*task, &DownloadTask::bytesDone);
-  const TaskState state = SettleFile(*task, ReadLocked(*task, &DownloadTask::state), done);
+  const std::int32_t done = BytesDone(*task);
+  const TaskState state = SettleFile(*task, StateOf(*task), done);
   if (state == TaskState::Failed) {
     ReportToCaller(*task, EventFailed, 0, 0);
   } else if (state == TaskState::Running) {
     ReportToCaller(*task, EventFinished, task->totalSize, done);
   }
+  // Nobody else reaches the task from here on: releasing it is the owner's alone.
   task->registry->Remove(task->handle);
-  ReleaseTask(task);
+  task.reset();
 }
 
-void ReleaseTask(DownloadTask* task) {
-  std::unique_ptr<platform::OutputFile> file = std::move(task->fileHandle);
-  std::unique_ptr<platform::FileMapping> mapping = std::move(task->mappingHandle);
-  std::unique_ptr<std::pmr::memory_resource> heap(task->taskHeap);
-  std::pmr::polymorphic_allocator<>(heap.get()).delete_object(task);
-  heap.reset();
-  mapping.reset();
-  file.reset();
+std::int32_t RunningWorkers(DownloadTask& task) {
+  MutexLock guard(task.lock);
+  return task.runningWorkers;
+}
+
+TaskState StateOf(DownloadTask& task) {
+  MutexLock guard(task.lock);
+  return task.state;
+}
+
+void SetStateOf(DownloadTask& task, TaskState state) {
+  MutexLock guard(task.lock);
+  task.state = state;
 }
 
 void LogTaskFailure(DownloadTask& task, std::string_view attempted, const platform::Status& why) {

@@ -35,31 +35,28 @@ void SetFailed(DownloadTask& task, std::int32_t range, std::int64_t first, std::
   LogTaskFailure(task, "range " + std::to_string(range) + " (bytes " + std::to_string(first) + "-" +
                            std::to_string(last) + ")",
                  why);
-  std::lock_guard guard(task.lock);
-  task.state = TaskState::Failed;
+  SetStateOf(task, TaskState::Failed);
 }
 
 // Adds a written block to the task's count and reports it; gives the state after the
 // report, so that a state the receiver writes while it is told (a pause) holds from
 // this block on.
-TaskState CountBlock(DownloadTask& task, std::size_t count) {
-  std::lock_guard report(task.reportLock);
+TaskState CountBlock(DownloadTask& task, std::size_t count) EXCLUDES(task.lock) {
+  MutexLock report(task.reportLock);
   std::int32_t done = 0;
   {
-    std::lock_guard guard(task.lock);
+    MutexLock guard(task.lock);
     task.bytesDone += static_cast<std::int32_t>(count);
     done = task.bytesDone;
   }
   ReportToCaller(task, EventProgress, task.totalSize, done);
-  std::lock_guard guard(task.lock);
-  return task.state;
+  return StateOf(task);
 }
 
 TaskState WaitWhilePaused(DownloadTask& task, TaskState state) {
   while (state == TaskState::Paused) {
     SleepPollInterval(task);
-    std::lock_guard guard(task.lock);
-    state = task.state;
+    state = StateOf(task);
   }
   return state;
 }
@@ -89,7 +86,7 @@ void FetchRange(DownloadTask& task, std::int32_t range) {
 
   std::unique_ptr<PoolBuffer> buffer;
   try {
-    buffer = std::make_unique<PoolBuffer>(task.taskHeap, ReadBlockSize);
+    buffer = std::make_unique<PoolBuffer>(&task.taskHeap, ReadBlockSize);
   } catch (const std::bad_alloc&) {
     return fail({platform::StatusCode::SystemError, "out of memory for the read buffer"});
   }
@@ -132,17 +129,17 @@ void FetchRange(DownloadTask& task, std::int32_t range) {
 
 }  // namespace
 
-void RangeWorker(DownloadTask* task) {
-  const std::int32_t range = task->nextRange;
+void RangeWorker(DownloadTask& task) {
+  const std::int32_t range = task.nextRange;
   {
-    std::lock_guard guard(task->lock);
-    ++task->runningWorkers;
-    task->workerStarted = 1;
+    MutexLock guard(task.lock);
+    ++task.runningWorkers;
+    task.workerStarted = 1;
   }
-  FetchRange(*task, range);
+  FetchRange(task, range);
   // The last touch of the task: once the count is down the coordinator may release it.
-  std::lock_guard guard(task->lock);
-  --task->runningWorkers;
+  MutexLock guard(task.lock);
+  --task.runningWorkers;
 }
 
 }  // namespace signmaker
