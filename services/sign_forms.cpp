@@ -11,6 +11,14 @@ bool IsSignEndpoint(std::string_view endpoint, const std::vector<SignStyle>& sty
   return false;
 }
 
+std::vector<std::string> FixedValues(const SignStyle& style) {
+  std::vector<std::string> values;
+  if (auto fields = FormFields(style.head + style.tail)) {
+    for (auto& [name, value] : *fields) values.push_back(std::move(value));
+  }
+  return values;
+}
+
 SignCheck CheckSignPost(std::string_view endpoint, std::string_view body,
                         const std::vector<SignStyle>& styles) {
   SignCheck check;
@@ -38,9 +46,6 @@ SignCheck CheckSignPost(std::string_view endpoint, std::string_view body,
     PostedSign sign;
     sign.style = style.index;
     sign.words = std::move(*words);
-    if (auto fields = FormFields(style.head + style.tail)) {
-      for (auto& [name, value] : *fields) sign.values.push_back(std::move(value));
-    }
     check.sign = std::move(sign);
     return check;
   }
