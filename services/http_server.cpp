@@ -85,18 +85,22 @@ struct HttpServer::State {
   std::atomic<std::size_t> open{0};
   // Once set, every reply closes its connection.
   std::atomic<bool> stopping{false};
-  std::mutex mutex;  // over the four below
+  std::mutex mutex;  // over the two below; the library's callbacks take it
   std::condition_variable changed;
-  MHD_Daemon* daemon = nullptr;  // while Serve runs
   bool stopAsked = false;
-  bool quiesced = false;
   std::size_t inHand = 0;  // requests presented and not yet done with
+  // Over the two below, never taken in a callback of the library, so that the library
+  // may wait for its callbacks while it is held.
+  std::mutex daemonMutex;
+  MHD_Daemon* daemon = nullptr;  // while Serve runs
+  bool quiesced = false;
 
   // Refuses new connections from now on, at once: the library lets go of the listening
-  // socket, and shutting it down ends its queue of connections. With `mutex` held, once
-  // the daemon runs and the stop is asked for.
+  // socket, and shutting it down ends its queue of connections. Once the daemon runs
+  // and the stop is asked for.
   void Quiesce() {
-    if (quiesced || daemon == nullptr || !stopAsked) return;
+    std::lock_guard lock(daemonMutex);
+    if (quiesced || daemon == nullptr) return;
     quiesced = true;
     stopping = true;
     MHD_quiesce_daemon(daemon);
@@ -345,11 +349,20 @@ bool HttpServer::Serve() {
     return false;
   }
   {
-    std::unique_lock lock(s.mutex);
+    std::lock_guard lock(s.daemonMutex);
     s.daemon = daemon;
+  }
+  {
+    std::unique_lock lock(s.mutex);
     s.changed.wait(lock, [&s] { return s.stopAsked; });
-    s.Quiesce();
+  }
+  s.Quiesce();
+  {
+    std::unique_lock lock(s.mutex);
     s.changed.wait_until(lock, Clock::now() + s.limits.stopTime, [&s] { return s.inHand == 0; });
+  }
+  {
+    std::lock_guard lock(s.daemonMutex);
     s.daemon = nullptr;
   }
   MHD_stop_daemon(daemon);
@@ -362,8 +375,8 @@ void HttpServer::Stop() {
   {
     std::lock_guard lock(s.mutex);
     s.stopAsked = true;
-    s.Quiesce();
   }
+  s.Quiesce();
   s.changed.notify_all();
 }
 

@@ -21,6 +21,7 @@
 #include "resources/update_window_def.h"
 #include "services/stand_in_server.h"
 #include "services/update_package.h"
+#include "tests/services/nginx_site.h"
 #include "tests/services/services_process.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/temp_folder.h"
@@ -31,11 +32,6 @@ namespace signmaker::services {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string Replaced(std::string text, const std::string& name, const std::string& value) {
-  for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), value);
-  return text;
-}
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes, mode_t mode = 0644) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -68,27 +64,12 @@ class NginxSiteTest : public ::testing::Test {
       first = std::make_unique<ServicesProcess>(options);
       second = std::make_unique<ServicesProcess>(options);
 
-      const StandInHosts hosts = BuildHosts();
-      std::ifstream in(SIGNMAKER_NGINX_SITE);
-      std::string site((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      const std::pair<std::string, std::string> values[] = {
-          {"@SERVER_NAMES@", hosts.service + " " + hosts.version + " " + hosts.package},
-          {"@SERVICE_HOST@", hosts.service},
-          {"@VERSION_HOST@", hosts.version},
-          {"@PACKAGE_HOST@", hosts.package},
-          {"@PACKAGE_PATH@", hosts.packagePath},
-          {"@PACKAGE_NAME@", hosts.packagePath.substr(hosts.packagePath.rfind('/') + 1)},
-          {"@FILES_DIR@", files.string()},
-          {"@CACHE_DIR@", (folder.Path() / "cache").string()},
-          {"@LOG_DIR@", (folder.Path() / "logs").string()},
-          {"@UPSTREAM_SERVERS@", "server 127.0.0.1:" + std::to_string(first->Port()) + ";\n  server 127.0.0.1:" +
-                                     std::to_string(second->Port()) + ";"},
-      };
-      for (const auto& [name, value] : values) site = Replaced(site, name, value);
+      const std::string site = NginxSite(files, folder.Path() / "logs", {first->Port(), second->Port()});
       nginx = std::make_unique<testing::NginxServer>(testing::NginxServer::Site{site});
 
       // The program reaches its three hosts, on port 80, at nginx; the variable is read
       // once, before the program's first request.
+      const StandInHosts hosts = BuildHosts();
       const std::string route = ":80:127.0.0.1:" + std::to_string(nginx->Port());
       ::setenv("SIGNMAKER_CONNECT_TO",
                (hosts.service + route + "," + hosts.version + route + "," + hosts.package + route).c_str(), 1);
