@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
   // everything on to the first one alone.
   std::string site = NginxSite(files, folder.Path(), {first.Port(), second.Port()});
   site = Replaced(Replaced(site, "rate=20r/s", "rate=1000000r/s"), "rate=2r/s", "rate=1000000r/s");
-  site = Replaced(site, "limit_conn signmaker_connections 16;", "limit_conn signmaker_connections 100000;");
+  site = Replaced(Replaced(site, "burst=40", "burst=1000000"), "burst=10", "burst=1000000");
+  site = Replaced(site, "limit_conn signmaker_connections 16;", "limit_conn signmaker_connections 60000;");
   NginxServer alone(NginxServer::Site{site});
   NginxServer through(NginxServer::Site{
       "upstream instance { server 127.0.0.1:" + std::to_string(first.Port()) +
