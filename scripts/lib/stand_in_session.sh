@@ -132,13 +132,14 @@ session_start_display() {
 # one with letters that GBK lacks, before it starts the program.
 SESSION_DESKTOP_NAME=Desktop
 
-# Starts the program ($1) in the scratch folder RUN_DIR, $SESSION_DIR/run (where it
-# writes its skin files) with HOME $SESSION_DIR/home and its desktop
-# $SESSION_DIR/home/Desktop (another name in SESSION_DESKTOP_NAME is given to the program
-# through the user's folder settings, user-dirs.dirs); with $2 = keep-home it keeps the
-# user's HOME instead. Once the session has a DPI (session_set_dpi), Qt scales the
-# program's windows by the session's scale. Sets PROGRAM_PID and DESKTOP_DIR; the
-# program's standard output and error go to $SESSION_DIR/program.log.
+# Starts the program ($1) in the scratch folder RUN_DIR, $SESSION_DIR/run, with HOME
+# $SESSION_DIR/home and its desktop $SESSION_DIR/home/Desktop (another name in
+# SESSION_DESKTOP_NAME is given to the program through the user's folder settings,
+# user-dirs.dirs); with $2 = keep-home it keeps the user's HOME instead. The program
+# writes its skin files into SKIN_DIR, its folder in the user's cache folder. Once the
+# session has a DPI (session_set_dpi), Qt scales the program's windows by the session's
+# scale. Sets PROGRAM_PID, DESKTOP_DIR and SKIN_DIR; the program's standard output and
+# error go to $SESSION_DIR/program.log.
 session_start_program() {
   local program home=$SESSION_DIR/home
   local -a scaled=()
@@ -151,6 +152,7 @@ session_start_program() {
   RUN_DIR=$SESSION_DIR/run
   mkdir -p "$RUN_DIR" "$SESSION_DIR/home/$SESSION_DESKTOP_NAME"
   DESKTOP_DIR=$SESSION_DIR/home/$SESSION_DESKTOP_NAME
+  SKIN_DIR=$home/.cache/signmaker
   if [ "$SESSION_DESKTOP_NAME" != Desktop ]; then
     mkdir -p "$SESSION_DIR/home/.config"
     printf 'XDG_DESKTOP_DIR="$HOME/%s"\n' "$SESSION_DESKTOP_NAME" >"$SESSION_DIR/home/.config/user-dirs.dirs"

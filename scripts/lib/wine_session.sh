@@ -15,8 +15,9 @@ wine_probe() { timeout 30 wine "$WINDOW_PROBE" "$@" 2>/dev/null | tr -d '\r'; }
 # in-place it runs where it is instead, and its own folder is RUN_DIR, as for someone who
 # unpacked it and started it there. The desktop is the folder SESSION_DESKTOP_NAME
 # (stand_in_session.sh) in the user's folder, set as the desktop of the user's shell
-# folders; it is emptied first, and DESKTOP_DIR set to it. Sets PROGRAM_PID; the exit
-# code of the wine command is the program's. Output goes to $SESSION_DIR/program.log.
+# folders; it is emptied first, and DESKTOP_DIR set to it. The program writes its skin
+# files into its current folder: SKIN_DIR is RUN_DIR. Sets PROGRAM_PID; the exit code of
+# the wine command is the program's. Output goes to $SESSION_DIR/program.log.
 wine_session_start_program() {
   local program
   if [ "${2:-}" = in-place ]; then
@@ -28,6 +29,7 @@ wine_session_start_program() {
     mkdir -p "$SESSION_DIR/program" "$RUN_DIR"
     cp "$1" "$program"
   fi
+  SKIN_DIR=$RUN_DIR
   DESKTOP_DIR=$WINE_USER_DIR/$SESSION_DESKTOP_NAME
   mkdir -p "$DESKTOP_DIR"
   find "$DESKTOP_DIR" -mindepth 1 -delete

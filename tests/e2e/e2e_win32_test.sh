@@ -7,8 +7,9 @@
 #       other_version another version is published: notice, update window, package
 #       offline       no network at all: notice, exit code 0, no request
 #       foreign_desktop  the desktop folder's name has letters GBK lacks: make and save
-#       failures      a save before any make, a save that cannot write, a make whose
-#                     post finds no server: each told in a message box and logged
+#       failures      a skin that cannot be written, a save before any make, a save
+#                     that cannot write, a make whose post finds no server: each told in
+#                     a message box and logged
 # DPI: the display's (Windows' display scale, Wine's LogPixels), 96 (the default) or more.
 # in-place: the program runs from its own folder (an unpacked zip), not from a copy.
 # Exits 0 on success, 1 on failure, 77 when the case cannot run on this machine.
@@ -147,7 +148,11 @@ foreign_desktop)
 failures)
   session_start_services "$services" || fail "services"
   session_start_display || fail "display"
+  block_the_skin_files "$SESSION_DIR/run"
   wine_session_start_program "$program"
+  wine_session_wait_window_named "信息：" 90 || fail "no notice that the skin was not applied"
+  wine_session_confirm "$FOUND_WINDOW" || fail "no button on the notice"
+  expect_logged "jedata.dll: "
   wine_session_wait_window_named "$MAIN_WINDOW_TITLE" 90 || fail "no main window"
   main=$FOUND_WINDOW
 
