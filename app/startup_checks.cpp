@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/program.h"
-#include "maker/failure_texts.h"
+#include "web/failure_texts.h"
 #include "maker/make_sign.h"
 #include "platform/paths.h"
 #include "resources/skin_blocks.h"
