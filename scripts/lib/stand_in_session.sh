@@ -49,12 +49,11 @@ _session_file_nonempty() { [ -s "$1" ]; }
 
 # Starts signmaker-services ($1) with the options after it, on a free loopback port.
 # Sets SERVICES_PORT, SERVICES_PID, SERVICES_LOG (one line per request), SERVICE_URL (the
-# sign service's root), PACKAGE_URL and PACKAGE_PATH, and exports SIGNMAKER_CONNECT_TO so
-# that the program's three hosts, those of this build (signmaker-services --hosts),
-# reach the services.
+# sign service's root), VERSION_URL (the version channel's root), PACKAGE_URL and
+# PACKAGE_PATH, and exports SIGNMAKER_CONNECT_TO so that the program's three hosts,
+# those of this build (signmaker-services --hosts), reach the services.
 session_start_services() {
-  local program=$1 name url authority
-  local -a routes=()
+  local program=$1
   shift
   SERVICES_LOG=$SESSION_DIR/services.log
   : >"$SERVICES_LOG"
@@ -67,6 +66,30 @@ session_start_services() {
     return 1
   fi
   SERVICES_PORT=$(head -n1 "$SESSION_DIR/services.port")
+  _session_route_hosts "$program" "$SERVICES_PORT" || return 1
+  session_log "stand-in services on port $SERVICES_PORT"
+}
+
+# Leads the program's three hosts, those of signmaker-services ($1) of this build, to a
+# loopback port where nothing listens, as for servers that cannot be reached: sets the
+# URLs as session_start_services does and exports SIGNMAKER_CONNECT_TO. Starts nothing;
+# SERVICES_LOG stays empty.
+session_route_to_closed_port() {
+  local port
+  SERVICES_LOG=$SESSION_DIR/services.log
+  : >"$SERVICES_LOG"
+  # A port the system handed out and took back: nothing listens there.
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') ||
+    return 1
+  _session_route_hosts "$1" "$port" || return 1
+  session_log "the program's hosts lead to the closed port $port"
+}
+
+# Exports SIGNMAKER_CONNECT_TO so that the hosts of signmaker-services $1 (its --hosts)
+# reach loopback port $2, and sets SERVICE_URL, VERSION_URL, PACKAGE_URL and PACKAGE_PATH.
+_session_route_hosts() {
+  local program=$1 port=$2 name url authority
+  local -a routes=()
   while read -r name url; do
     if [[ $url != http://* ]]; then
       session_log "the $name service of this build is at $url; a session reaches plain http only"
@@ -75,15 +98,15 @@ session_start_services() {
     authority=${url#http://}
     authority=${authority%%/*}
     [[ $authority == *:* ]] || authority+=:80
-    routes+=("$authority:127.0.0.1:$SERVICES_PORT")
+    routes+=("$authority:127.0.0.1:$port")
     case $name in
     service) SERVICE_URL=$url ;;
+    version) VERSION_URL=$url ;;
     package) PACKAGE_URL=$url PACKAGE_PATH=/${url#http://*/} ;;
     esac
   done < <("$program" --hosts)
   SIGNMAKER_CONNECT_TO=$(IFS=,; echo "${routes[*]}")
   export SIGNMAKER_CONNECT_TO
-  session_log "stand-in services on port $SERVICES_PORT"
 }
 
 # Ends the stand-in services: from now on the program's requests find no server.

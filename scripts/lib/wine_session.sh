@@ -90,14 +90,15 @@ wine_session_click_control() {
 
 # In main window $1: selects style row $2 of the style list by clicking the first row
 # and moving down with the arrow key, clicks the first line (which empties it), types
-# the words $3 and presses the make button.
+# the words $3 and presses the make button. The first line is found by its text: $4, or
+# the one it opens with.
 wine_session_make_sign() {
-  local window=$1 row=$2 words=$3
+  local window=$1 row=$2 words=$3 shown=${4:-砚禾网络}
   wine_session_control "$window" SysListView32 "" || return 1
   # The first row lies below the column header.
   wine_session_click_at $((CONTROL_X + 100)) $((CONTROL_Y + 40))
   if ((row > 0)); then xdotool key --clearmodifiers --delay 100 --repeat "$row" Down; fi
-  wine_session_click_control "$window" Edit "砚禾网络" || return 1
+  wine_session_click_control "$window" Edit "$shown" || return 1
   sleep 0.3
   session_type "$words" 80
   wine_session_click_control "$window" Button "马上制作"

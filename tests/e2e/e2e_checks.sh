@@ -35,6 +35,30 @@ fail() {
   exit 1
 }
 
+# With E2E_SCREENSHOTS set to a folder, a screenshot of the display as it is now goes
+# there as CASE-DPIdpi-$1.png, for people to look at; without it, nothing happens.
+keep_screenshot() {
+  [ -n "${E2E_SCREENSHOTS:-}" ] || return 0
+  mkdir -p "$E2E_SCREENSHOTS" && session_screenshot "$E2E_SCREENSHOTS/$case-${dpi}dpi-$1.png"
+}
+
+# The host of URL $1.
+host_of() {
+  local host=${1#*://}
+  echo "${host%%[/:]*}"
+}
+
+# No request of the program posted words: none reached the services.
+expect_nothing_posted() {
+  ! grep -q '"POST ' "$SERVICES_LOG" || fail "words were posted: $(grep '"POST ' "$SERVICES_LOG")"
+}
+
+# The words of the line that the sign cannot carry, typed in the failures case: a
+# character that GB2312 lacks (镕) and one that GBK lacks (한), and the names the program
+# gives them.
+UNCARRIED_WORDS="朱镕基 한"
+UNCARRIED_NAMES="镕 U+D55C"
+
 # Whether the files $1 and $2 hold the same bytes.
 same_bytes() { [ -e "$1" ] && cmp -s "$1" "$2"; }
 

@@ -4,11 +4,13 @@
 #   e2e_test.sh CASE SIGNMAKER SIGNMAKER-SERVICES E2E-CLOSE-WINDOW [DPI]
 # CASE: same_version  the published version is the program's: make and save a sign
 #       other_version another version is published: notice, update window, package
+#       unread_version  no version server can be reached: a notice that says so, the
+#                     update window, whose download fails and says why, the end
 #       offline       no network at all: notice, exit code 0, no request
 #       foreign_desktop  the desktop folder's name has letters GBK lacks: make and save
-#       failures      a skin that cannot be written, a save before any make, a save
-#                     that cannot write, a make whose post finds no server: each told in
-#                     a message box and logged
+#       failures      a skin that cannot be written, words the sign cannot carry, a save
+#                     before any make, a save that cannot write, a make whose post finds
+#                     no server: each told in a message box and logged
 # DPI: the display's, 96 (the default) or more; Qt scales the program by DPI / 96.
 # Exits 0 on success, 1 on failure, 77 when the case cannot run on this machine.
 set -uo pipefail
@@ -111,6 +113,27 @@ other_version)
   expect_clean_exit 30
   ;;
 
+unread_version)
+  session_route_to_closed_port "$services" || fail "routes"
+  session_start_display || fail "display"
+  session_start_program "$program"
+  session_wait_window_named "砚禾提示您！" 60 || fail "no version notice"
+  expect_logged "version check: GET ${VERSION_URL%/}/fcg-bin/cgi_get_portrait.fcg?uins=509183726: cannot connect"
+  sleep 0.5  # for the screenshot alone: the notice drawn
+  keep_screenshot version-notice
+  session_keys "$FOUND_WINDOW" Return
+
+  session_wait_window_named "$UPDATE_WINDOW_TITLE" 30 || fail "no update window"
+  update=$FOUND_WINDOW
+  session_wait_window_named "信息：" 60 || fail "no notice of the failed update"
+  expect_logged "download $PACKAGE_URL: size probe: cannot connect"
+  sleep 0.5  # for the screenshot alone: the notice drawn
+  keep_screenshot update-failure
+  session_keys "$FOUND_WINDOW" Return
+  "$close_window" "$update" || fail "cannot close the update window"
+  expect_clean_exit 30
+  ;;
+
 foreign_desktop)
   session_start_services "$services" || fail "services"
   session_start_display || fail "display"
@@ -137,6 +160,12 @@ failures)
   expect_logged "skin: write $SKIN_DIR/jedata.dll: "
   session_wait_window_named "$MAIN_WINDOW_TITLE" 60 || fail "no main window"
   main=$FOUND_WINDOW
+
+  session_make_sign "$main" 3 "$UNCARRIED_WORDS"
+  session_wait_window_named "信息：" 30 || fail "no notice of the words the sign cannot carry"
+  session_keys "$FOUND_WINDOW" Return
+  expect_logged "make: refuse the first line: the sign cannot carry $UNCARRIED_NAMES"
+  expect_nothing_posted
 
   session_save_sign "$main"
   session_wait_window_named "信息：" 30 || fail "no notice that there is nothing to save"
