@@ -3,10 +3,10 @@
 #include <string>
 
 #include "app/program.h"
-#include "web/failure_texts.h"
 #include "maker/make_sign.h"
 #include "platform/paths.h"
 #include "resources/skin_blocks.h"
+#include "web/failure_texts.h"
 #include "web/text_between.h"
 
 namespace signmaker {

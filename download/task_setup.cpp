@@ -82,7 +82,8 @@ Prepared PrepareTask(const Text& url, const platform::Path& targetPath, std::int
   }
   std::unique_ptr<platform::FileMapping> mapping;
   if (platform::Status mapped = file->Map(total, &mapping); !mapped.IsOk()) {
-    Prepared unmapped = failed("allocate and map " + std::to_string(total) + " bytes of " + partialPath.ToGbk(), mapped);
+    Prepared unmapped =
+        failed("allocate and map " + std::to_string(total) + " bytes of " + partialPath.ToGbk(), mapped);
     DiscardPartialFile(*file, partialPath, log);
     return unmapped;
   }

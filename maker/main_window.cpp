@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "web/failure_texts.h"
 #include "maker/make_sign.h"
 #include "platform/paths.h"
 #include "resources/main_window_def.h"
+#include "web/failure_texts.h"
 
 namespace signmaker {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "maker/encode_line.h"
-#include "web/failure_texts.h"
 #include "platform/http_rules.h"
+#include "web/failure_texts.h"
 #include "web/text_between.h"
 #include "web/unescape_text.h"
 #include "web/web_access.h"

@@ -59,7 +59,8 @@ TEST(UpdateFailureText, NamesTheServerOnlyWhenItFailed) {
   } cases[] = {
       {{StatusCode::CannotConnect, "connection refused"},
        "更新失败（download.signmaker.example：无法连接服务器），请点击“手动下载”"},
-      {{StatusCode::HttpStatus, "status 404"}, "更新失败（download.signmaker.example：服务器的回复无效），请点击“手动下载”"},
+      {{StatusCode::HttpStatus, "status 404"},
+       "更新失败（download.signmaker.example：服务器的回复无效），请点击“手动下载”"},
       {{StatusCode::NoSpace, "No space left on device"}, "更新失败（磁盘空间不足），请点击“手动下载”"},
       {{StatusCode::SystemError, "Permission denied"}, "更新失败（Permission denied），请点击“手动下载”"},
       {{}, "更新失败，请点击“手动下载”"},

@@ -183,7 +183,8 @@ TEST_F(UpdateWindowTest, AStartThatFailsSaysSoAndWhy) {
       [] {},  // queued before the window was created, so before what its start queued
       [&] {
         EXPECT_EQ(Row(0)[5], "更新失败");
-        EXPECT_EQ(toolkit.messages, std::vector<Text>{"信息： " + UpdateFailureText(downloader.failures[1], PackageUrl)});
+        EXPECT_EQ(toolkit.messages,
+                  std::vector<Text>{"信息： " + UpdateFailureText(downloader.failures[1], PackageUrl)});
         downloader.result = 0;
         Click(u8"按钮1");
         EXPECT_EQ(window.Window().RowCount(names::List), 1);
