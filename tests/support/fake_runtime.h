@@ -34,7 +34,7 @@ class FakeRuntime : public platform::Runtime {
 
   bool connected = true;
   Text desktopFolder = "/home/user/Desktop/";
-  Text currentDirectory = "/work/dir";
+  Text skinFolder = "/work/dir";
   // What WriteFile gives; the write is recorded whatever it is.
   platform::Status writeOutcome;
   // The diagnostic log's lines, as "ATTEMPTED: REASON", and the code of each.
@@ -61,9 +61,9 @@ class FakeRuntime : public platform::Runtime {
     if (folder->Empty()) return {platform::StatusCode::SystemError, "no desktop folder"};
     return {};
   }
-  platform::Status CurrentDirectory(platform::Path* folder) override {
-    *folder = platform::Path::FromGbk(currentDirectory);
-    if (folder->Empty()) return {platform::StatusCode::SystemError, "no current directory"};
+  platform::Status SkinFolder(platform::Path* folder) override {
+    *folder = platform::Path::FromGbk(skinFolder);
+    if (folder->Empty()) return {platform::StatusCode::SystemError, "no skin folder"};
     return {};
   }
   platform::Status WriteFile(const platform::Path& path, const Bytes& bytes) override {

@@ -1,4 +1,4 @@
-#include "maker/failure_texts.h"
+#include "web/failure_texts.h"
 
 #include <string>
 
@@ -37,6 +37,22 @@ Text FailurePhrase(const platform::Status& why) {
       break;
   }
   return why.Reason();
+}
+
+bool IsServerFailure(const platform::Status& why) {
+  using platform::StatusCode;
+  switch (why.Code()) {
+    case StatusCode::CannotConnect:
+    case StatusCode::TimedOut:
+    case StatusCode::TooLarge:
+    case StatusCode::RedirectRefused:
+    case StatusCode::HttpStatus:
+    case StatusCode::CutShort:
+    case StatusCode::BadReply:
+      return true;
+    default:
+      return false;
+  }
 }
 
 Text ReplyStatusNote(int status) {
