@@ -7,6 +7,10 @@ namespace {
 
 constexpr std::string_view TableName = "style_table.tsv";
 
+bool Overlap(const Box& a, const Box& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
 }  // namespace
 
 std::unique_ptr<PartKit> PartKit::Load(std::span<const EmbeddedFile> files, std::string* error) {
@@ -73,6 +77,15 @@ std::unique_ptr<PartKit> PartKit::Load(std::span<const EmbeddedFile> files, std:
       return nullptr;
     }
     style.words = *words;
+    for (size_t i = 0; i < row.holder.size(); ++i) {
+      for (const char* hand : {"#left-hand", "#right-hand"}) {
+        const std::optional<Box> box = style.holder[i]->BoxOf(hand);
+        if (box && Overlap(*box, style.words)) {
+          *error = where + "the " + (hand + 1) + " of " + row.holder[i] + " covers the words of sign " + row.sign;
+          return nullptr;
+        }
+      }
+    }
     kit->styles_.push_back(std::move(style));
   }
   return kit;

@@ -27,8 +27,8 @@ class PartKit {
   // The kit of `files`: "style_table.tsv" and the parts "parts/scenes/NAME.svg",
   // "parts/holders/NAME.svg" and "parts/signs/NAME.svg". Nothing, with `*error` saying
   // what is wrong, when the table does not parse, a part does not parse, a row names a
-  // part that is not there, a holder part has neither "#back" nor "#front", or a sign
-  // has no "#words".
+  // part that is not there, a holder part has neither "#back" nor "#front", a sign
+  // has no "#words", or a holder's "#left-hand" or "#right-hand" would cover them.
   static std::unique_ptr<PartKit> Load(std::span<const EmbeddedFile> files, std::string* error);
 
   // The kit of the files built into the program, loaded at the first call; null when it

@@ -24,7 +24,8 @@ Face FaceOf(Lettering lettering) {
   switch (lettering) {
     case Lettering::Kai:
     case Lettering::Chalk:
-      return {"AR PL UKai CN", PANGO_WEIGHT_NORMAL};
+      // Latin letters from a face that writes them by hand, the rest from the Kai face.
+      return {"Comic Neue, AR PL UKai CN", PANGO_WEIGHT_NORMAL};
     default:
       return {"Noto Sans CJK SC", PANGO_WEIGHT_BOLD};
   }
