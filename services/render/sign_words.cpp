@@ -15,6 +15,14 @@ constexpr char Ellipsis[] = "\xe2\x80\xa6";  // "…"
 // The letters may grow to this share of the writing area's height.
 constexpr double MaxSizeOfHeight = 0.62;
 
+// Widths of the strokes around the letters, as shares of the letters' size: the widest
+// ring of a neon glow, the light around a light box's letters, the outline of spray
+// paint, the outline of rainbow letters.
+constexpr double NeonHalo = 0.30;
+constexpr double GlowStroke = 0.14;
+constexpr double SprayStroke = 0.16;
+constexpr double RainbowStroke = 0.12;
+
 struct Face {
   const char* family;
   PangoWeight weight;
@@ -66,15 +74,32 @@ double TopFor(const Measure& measure, double height) {
   return (height * PANGO_SCALE - measure.logical.height) / 2.0 - measure.logical.y;
 }
 
-// Whether the letters stay inside a box of `width` x `height` pixels, laid out `width`
-// wide and set in its middle.
-bool Fits(const Measure& measure, double width, double height) {
+// How far a lettering's strokes and glow reach beyond the letters' outlines, in pixels.
+double Spread(Lettering lettering, int pixels) {
+  switch (lettering) {
+    case Lettering::Neon:
+      return std::max(1.0, pixels * NeonHalo / 2);
+    case Lettering::Glow:
+      return std::max(1.0, pixels * GlowStroke / 2);
+    case Lettering::Spray:
+      return std::max(1.0, pixels * SprayStroke / 2);
+    case Lettering::Rainbow:
+      return std::max(1.0, pixels * RainbowStroke / 2);
+    default:
+      return 0;
+  }
+}
+
+// Whether the letters of a layout `layout_width` wide, with `spread` around them, stay
+// inside a box of `box_width` x `height` pixels when set in its middle.
+bool Fits(const Measure& measure, int layout_width, double box_width, double height, double spread) {
   if (measure.lines > MaxLines) return false;
-  const double w = width * PANGO_SCALE, h = height * PANGO_SCALE;
+  const double w = box_width * PANGO_SCALE, h = height * PANGO_SCALE, s = spread * PANGO_SCALE;
   if (measure.logical.height > h) return false;
+  const double left = (box_width - layout_width) / 2.0 * PANGO_SCALE;
   const double top = TopFor(measure, height);
-  return measure.ink.x >= 0 && measure.ink.x + measure.ink.width <= w && top + measure.ink.y >= 0 &&
-         top + measure.ink.y + measure.ink.height <= h;
+  return left + measure.ink.x >= s && left + measure.ink.x + measure.ink.width <= w - s &&
+         top + measure.ink.y >= s && top + measure.ink.y + measure.ink.height <= h - s;
 }
 
 // The largest of the sizes lo to hi for which `fits` holds (taken to hold for every size
@@ -210,7 +235,8 @@ FittedWords FitWords(std::string_view words, const Box& box, Lettering lettering
   const int width = static_cast<int>(box.width);
   const int largest = std::max(MinPixelSize, static_cast<int>(box.height * MaxSizeOfHeight));
   const auto fits_at = [&](int pixels, int layout_width) {
-    return Fits(MeasureAt(layout.get(), description.get(), pixels, layout_width), layout_width, box.height);
+    return Fits(MeasureAt(layout.get(), description.get(), pixels, layout_width), layout_width, box.width,
+                box.height, Spread(lettering, pixels));
   };
   int pixels = LargestWith(MinPixelSize, largest, [&](int p) { return fits_at(p, width); });
   int layout_width = width;
@@ -221,17 +247,23 @@ FittedWords FitWords(std::string_view words, const Box& box, Lettering lettering
       const int narrowest = width - LargestWith(0, width - width / lines, [&](int less) {
         const int w = width - less;
         const Measure m = MeasureAt(layout.get(), description.get(), pixels, w);
-        return m.lines == lines && Fits(m, w, box.height);
+        return m.lines == lines && Fits(m, w, box.width, box.height, Spread(lettering, pixels));
       });
       layout_width = narrowest;
     }
   } else {
     // Too long even small: the smallest letters, as many lines as fit, the last ending in "…".
+    // An ellipsized line fills the layout's width, so the layout is narrowed until the
+    // letters and what surrounds them clear the box's sides.
     pixels = MinPixelSize;
     pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
-    for (int lines = MaxLines; lines >= 1; --lines) {
+    bool fits = false;
+    for (int lines = MaxLines; lines >= 1 && !fits; --lines) {
       pango_layout_set_height(layout.get(), -lines);
-      if (fits_at(pixels, width)) break;
+      for (int w = width; w > width / 2 && !fits; w -= 2) {
+        fits = fits_at(pixels, w);
+        if (fits) layout_width = w;
+      }
     }
     placement.shortened = true;
   }
@@ -240,10 +272,11 @@ FittedWords FitWords(std::string_view words, const Box& box, Lettering lettering
   fitted.y = box.y + TopFor(measure, box.height) / PANGO_SCALE;
   placement.lines = measure.lines;
   placement.pixelSize = pixels;
-  placement.inkX = fitted.x + static_cast<double>(measure.ink.x) / PANGO_SCALE;
-  placement.inkY = fitted.y + static_cast<double>(measure.ink.y) / PANGO_SCALE;
-  placement.inkWidth = static_cast<double>(measure.ink.width) / PANGO_SCALE;
-  placement.inkHeight = static_cast<double>(measure.ink.height) / PANGO_SCALE;
+  const double spread = Spread(lettering, pixels);
+  placement.inkX = fitted.x + static_cast<double>(measure.ink.x) / PANGO_SCALE - spread;
+  placement.inkY = fitted.y + static_cast<double>(measure.ink.y) / PANGO_SCALE - spread;
+  placement.inkWidth = static_cast<double>(measure.ink.width) / PANGO_SCALE + 2 * spread;
+  placement.inkHeight = static_cast<double>(measure.ink.height) / PANGO_SCALE + 2 * spread;
   placement.shown = ShownText(layout.get());
   if (pango_layout_is_ellipsized(layout.get())) placement.shown += Ellipsis;
   fitted.layout = std::move(layout);
@@ -277,7 +310,7 @@ void DrawWords(cairo_t* cairo, const FittedWords& words, const Look& look) {
     }
     case Lettering::Neon: {
       // The glow spreads with the size of the letters.
-      const std::array<std::pair<double, double>, 3> halo = {{{0.30, 0.10}, {0.18, 0.20}, {0.09, 0.45}}};
+      const std::array<std::pair<double, double>, 3> halo = {{{NeonHalo, 0.10}, {0.18, 0.20}, {0.09, 0.45}}};
       for (const auto& [width, alpha] : halo) {
         cairo_set_line_width(cairo, std::max(2.0, size * width));
         SetColour(cairo, look.colour, alpha);
@@ -288,21 +321,21 @@ void DrawWords(cairo_t* cairo, const FittedWords& words, const Look& look) {
       break;
     }
     case Lettering::Glow:
-      cairo_set_line_width(cairo, std::max(2.0, size * 0.14));
+      cairo_set_line_width(cairo, std::max(2.0, size * GlowStroke));
       SetColour(cairo, white, 0.55);
       cairo_stroke_preserve(cairo);
       SetColour(cairo, look.colour);
       cairo_fill(cairo);
       break;
     case Lettering::Spray:
-      cairo_set_line_width(cairo, std::max(2.0, size * 0.16));
+      cairo_set_line_width(cairo, std::max(2.0, size * SprayStroke));
       SetColour(cairo, {26, 26, 30});
       cairo_stroke_preserve(cairo);
       SetColour(cairo, look.colour);
       cairo_fill(cairo);
       break;
     case Lettering::Rainbow: {
-      cairo_set_line_width(cairo, std::max(2.0, size * 0.12));
+      cairo_set_line_width(cairo, std::max(2.0, size * RainbowStroke));
       SetColour(cairo, look.colour);
       cairo_stroke_preserve(cairo);
       const SignWordsPlacement& p = words.placement;
