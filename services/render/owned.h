@@ -26,6 +26,5 @@ using OwnedCairo = std::unique_ptr<cairo_t, FreeWith<cairo_destroy>>;
 using OwnedSurface = std::unique_ptr<cairo_surface_t, FreeWith<cairo_surface_destroy>>;
 using OwnedPattern = std::unique_ptr<cairo_pattern_t, FreeWith<cairo_pattern_destroy>>;
 using OwnedFontDescription = std::unique_ptr<PangoFontDescription, FreeWith<pango_font_description_free>>;
-using OwnedGString = std::unique_ptr<gchar, FreeWith<g_free>>;
 
 }  // namespace signmaker::services::render

@@ -124,14 +124,21 @@ void AppendCodePoint(std::string& text, gunichar c) {
   text.append(bytes, g_unichar_to_utf8(c, bytes));
 }
 
-// The text of each line as laid out, joined by "\n".
+// The text of each line as drawn, joined by "\n": the runs of each line in the order
+// they are shown, an ellipsis run as "…".
 std::string ShownText(PangoLayout* layout) {
   const char* text = pango_layout_get_text(layout);
   std::string shown;
   for (GSList* line = pango_layout_get_lines_readonly(layout); line; line = line->next) {
-    const auto* l = static_cast<PangoLayoutLine*>(line->data);
-    if (!shown.empty()) shown += '\n';
-    shown.append(text + l->start_index, l->length);
+    if (line != pango_layout_get_lines_readonly(layout)) shown += '\n';
+    for (GSList* run = static_cast<PangoLayoutLine*>(line->data)->runs; run; run = run->next) {
+      const PangoItem* item = static_cast<PangoGlyphItem*>(run->data)->item;
+      if (item->analysis.flags & PANGO_ANALYSIS_FLAG_IS_ELLIPSIS) {
+        shown += Ellipsis;
+      } else {
+        shown.append(text + item->offset, item->length);
+      }
+    }
   }
   return shown;
 }
@@ -182,29 +189,37 @@ struct CleanWords {
 };
 
 CleanWords Clean(std::string_view words) {
-  std::string bytes(words);
-  std::replace(bytes.begin(), bytes.end(), '\0', ' ');
-  const OwnedGString valid(g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size())));
+  const auto blank = [](gunichar c) { return g_unichar_isspace(c) || c == 0x3000; };
+  CleanWords clean;
   std::vector<gunichar> characters;
-  bool cut = false;
-  for (const char* p = valid.get(); *p; p = g_utf8_next_char(p)) {
-    if (characters.size() == MaxCharacters) {
-      cut = true;
+  for (size_t i = 0; i < words.size();) {
+    gunichar c = g_utf8_get_char_validated(words.data() + i, static_cast<gssize>(words.size() - i));
+    if (words[i] == '\0') {
+      c = U' ';  // a zero byte, which the call above reports as a broken character
+      i += 1;
+    } else if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+      c = 0xFFFD;  // one mark for each byte that starts no character
+      i += 1;
+    } else {
+      i += g_unichar_to_utf8(c, nullptr);
+    }
+    const GUnicodeType type = g_unichar_type(c);
+    if (type == G_UNICODE_CONTROL || type == G_UNICODE_LINE_SEPARATOR || type == G_UNICODE_PARAGRAPH_SEPARATOR) {
+      c = U' ';
+    }
+    if (blank(c)) {
+      if (!characters.empty() && characters.size() < MaxCharacters) characters.push_back(c);
+      continue;
+    }
+    if (characters.size() >= MaxCharacters) {
+      clean.cut = true;
       break;
     }
-    const gunichar c = g_utf8_get_char(p);
-    const GUnicodeType type = g_unichar_type(c);
-    const bool control = type == G_UNICODE_CONTROL || type == G_UNICODE_LINE_SEPARATOR ||
-                         type == G_UNICODE_PARAGRAPH_SEPARATOR;
-    characters.push_back(control ? U' ' : c);
+    characters.push_back(c);
   }
-  const auto blank = [](gunichar c) { return g_unichar_isspace(c) || c == 0x3000; };
-  auto first = std::find_if_not(characters.begin(), characters.end(), blank);
-  auto last = std::find_if_not(characters.rbegin(), std::make_reverse_iterator(first), blank).base();
-  CleanWords clean;
-  for (auto c = first; c != last; ++c) AppendCodePoint(clean.text, *c);
-  if (cut) clean.text += Ellipsis;
-  clean.cut = cut;
+  while (!characters.empty() && blank(characters.back())) characters.pop_back();
+  for (gunichar c : characters) AppendCodePoint(clean.text, c);
+  if (clean.cut) clean.text += Ellipsis;
   return clean;
 }
 
@@ -278,7 +293,6 @@ FittedWords FitWords(std::string_view words, const Box& box, Lettering lettering
   placement.inkWidth = static_cast<double>(measure.ink.width) / PANGO_SCALE + 2 * spread;
   placement.inkHeight = static_cast<double>(measure.ink.height) / PANGO_SCALE + 2 * spread;
   placement.shown = ShownText(layout.get());
-  if (pango_layout_is_ellipsized(layout.get())) placement.shown += Ellipsis;
   fitted.layout = std::move(layout);
   return fitted;
 }

@@ -86,6 +86,7 @@ TEST_F(SignWordsTest, ShowsControlsAsSpacesAndBrokenBytesAsReplacementMarks) {
   EXPECT_EQ(PlaceSignWords(style, "  a\r\nb\tc\0d  ")->shown, "a  b c");
   EXPECT_EQ(PlaceSignWords(style, std::string("a\0b", 3))->shown, "a b");
   EXPECT_EQ(PlaceSignWords(style, "ok\xff\xfe")->shown, Utf8(u8"ok\uFFFD\uFFFD"));
+  EXPECT_EQ(PlaceSignWords(style, std::string(1000, ' ') + "hi" + std::string(1000, '\n'))->shown, "hi");
 }
 
 TEST_F(SignWordsTest, FewerWordsGetLargerLetters) {
