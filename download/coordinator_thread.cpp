@@ -39,7 +39,7 @@ void LaunchWorkers(DownloadTask& task) {
     try {
       std::thread(RangeWorker, &task).detach();
     } catch (const std::system_error& error) {
-      LogTaskFailure(task, "start a range worker", {platform::StatusCode::SystemError, error.what()});
+      FailTask(task, "start a range worker", {platform::StatusCode::SystemError, error.what()});
       std::lock_guard guard(task.lock);
       task.state = TaskState::Failed;
       return;
@@ -61,7 +61,7 @@ TaskState SettleFile(DownloadTask& task, TaskState state, std::int32_t done) {
   const platform::Path partialPath = PartialPathOf(task.targetPath);
   if (state == TaskState::Running && done == task.totalSize) {
     if (platform::Status published = task.fileHandle->Publish(task.targetPath); !published.IsOk()) {
-      LogTaskFailure(task, "give " + partialPath.ToGbk() + " its name", published);
+      FailTask(task, "give " + partialPath.ToGbk() + " its name", published);
       DiscardPartialFile(*task.fileHandle, partialPath, *task.runtime);
       return TaskState::Failed;
     }
@@ -119,6 +119,11 @@ void ReleaseTask(DownloadTask* task) {
 
 void LogTaskFailure(DownloadTask& task, std::string_view attempted, const platform::Status& why) {
   task.runtime->LogFailure("download " + Text(task.urlCopy) + ": " + Text(attempted), why);
+}
+
+void FailTask(DownloadTask& task, std::string_view attempted, const platform::Status& why) {
+  LogTaskFailure(task, attempted, why);
+  task.registry->NoteFailure(task.handle, why);
 }
 
 platform::Path PartialPathOf(const platform::Path& path) {

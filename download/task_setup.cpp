@@ -17,10 +17,12 @@ namespace {
 constexpr TaskHandle SetUpFailed = -1;
 constexpr TaskHandle NoLength = 0;
 
-// A set-up that got as far as a task record, or the result of one that did not.
+// A set-up that got as far as a task record, or the result of one that did not and
+// why (logged already).
 struct Prepared {
   DownloadTask* task = nullptr;
   TaskHandle failure = SetUpFailed;
+  platform::Status why;
 };
 
 // The package's length as the size probe's reply gives it; 0 when it gives none.
@@ -47,44 +49,43 @@ Prepared PrepareTask(const Text& url, const platform::Path& targetPath, std::int
                      ProgressCallback callback, const TaskEnvironment& environment) {
   platform::Runtime& log = environment.runtime;
   const Text attempt = "download " + url;
+  // Each failure is logged, and kept for the task list.
+  const auto failed = [&log](std::string_view attempted, platform::Status why, TaskHandle result = SetUpFailed) {
+    log.LogFailure(attempted, why);
+    return Prepared{nullptr, result, std::move(why)};
+  };
   if (url.empty() || targetPath.Empty() || threadCount < 1) {
-    log.LogFailure(attempt, {platform::StatusCode::InvalidArgument, "no URL, target or thread"});
-    return {};
+    return failed(attempt, {platform::StatusCode::InvalidArgument, "no URL, target or thread"});
   }
   const platform::Path path = CompleteTargetPath(targetPath, url, environment.http, environment.runtime);
 
   std::int64_t probed = 0;
   if (platform::Status probe = ProbeSize(url, environment.http, &probed); !probe.IsOk()) {
-    log.LogFailure(attempt + ": size probe", probe);
-    return {};
+    return failed(attempt + ": size probe", probe);
   }
   // Lengths past the limit are refused before any file is made. Without a length there
   // is nothing to fetch in ranges, and an empty file is no package: no file is made
   // either.
   static_assert(DownloadSizeLimit <= std::numeric_limits<std::int32_t>::max(), "sizes and offsets are 32-bit");
   if (probed > DownloadSizeLimit) {
-    log.LogFailure(attempt, {platform::StatusCode::TooLarge, "a length of " + std::to_string(probed) +
-                                                                 " bytes is past the limit of " +
-                                                                 std::to_string(DownloadSizeLimit)});
-    return {};
+    return failed(attempt, {platform::StatusCode::TooLarge, "a length of " + std::to_string(probed) +
+                                                                " bytes is past the limit of " +
+                                                                std::to_string(DownloadSizeLimit)});
   }
-  if (probed == 0) {
-    log.LogFailure(attempt, {platform::StatusCode::BadReply, "the server gives no length"});
-    return {nullptr, NoLength};
-  }
+  if (probed == 0) return failed(attempt, {platform::StatusCode::BadReply, "the server gives no length"}, NoLength);
   const auto total = static_cast<std::int32_t>(probed);
 
   const platform::Path partialPath = PartialPathOf(path);
   std::unique_ptr<platform::OutputFile> file;
   if (platform::Status created = environment.kernel.CreateOutputFile(partialPath, &file); !created.IsOk()) {
-    log.LogFailure("create " + partialPath.ToGbk(), created);
-    return {};
+    return failed("create " + partialPath.ToGbk(), created);
   }
   std::unique_ptr<platform::FileMapping> mapping;
   if (platform::Status mapped = file->Map(total, &mapping); !mapped.IsOk()) {
-    log.LogFailure("allocate and map " + std::to_string(total) + " bytes of " + partialPath.ToGbk(), mapped);
+    Prepared unmapped =
+        failed("allocate and map " + std::to_string(total) + " bytes of " + partialPath.ToGbk(), mapped);
     DiscardPartialFile(*file, partialPath, log);
-    return {};
+    return unmapped;
   }
 
   const std::int32_t rangeCount = RangeCountOf(total, RangeSize);
@@ -98,11 +99,11 @@ Prepared PrepareTask(const Text& url, const platform::Path& targetPath, std::int
     task->urlCopy.assign(url);
     task->targetPath = path;
   } catch (const std::bad_alloc&) {
-    log.LogFailure(attempt, {platform::StatusCode::SystemError, "out of memory for the task"});
+    Prepared unmade = failed(attempt, {platform::StatusCode::SystemError, "out of memory for the task"});
     mapping.reset();
     DiscardPartialFile(*file, partialPath, log);
     if (task != nullptr) ReleaseTask(task);
-    return {};
+    return unmade;
   }
   task->progressCallback = std::move(callback);
   task->fileHandle = std::move(file);
@@ -114,7 +115,7 @@ Prepared PrepareTask(const Text& url, const platform::Path& targetPath, std::int
   task->registry = environment.registry;
   task->http = &environment.http;
   task->runtime = &environment.runtime;
-  return {task, SetUpFailed};
+  return {task, SetUpFailed, {}};
 }
 
 }  // namespace
@@ -127,17 +128,18 @@ TaskHandle CreateDownloadTask(const Text& url, const platform::Path& targetPath,
                               ProgressCallback callback, const TaskEnvironment& environment) {
   const Prepared prepared = PrepareTask(url, targetPath, threadCount, std::move(callback), environment);
   if (prepared.task == nullptr) {
-    environment.registry->Append(prepared.failure);
+    environment.registry->Append(prepared.failure, prepared.why);
     return prepared.failure;
   }
   DownloadTask* const task = prepared.task;
-  const TaskHandle handle = environment.registry->AppendStarted(*task, [task] {
+  const TaskHandle handle = environment.registry->AppendStarted(*task, [task]() -> platform::Status {
     try {
       std::thread(CoordinatorThread, task).detach();
-      return true;
+      return {};
     } catch (const std::system_error& error) {
-      LogTaskFailure(*task, "start the coordinator thread", {platform::StatusCode::SystemError, error.what()});
-      return false;
+      const platform::Status why(platform::StatusCode::SystemError, error.what());
+      LogTaskFailure(*task, "start the coordinator thread", why);
+      return why;
     }
   });
   if (handle == SetUpFailed) {

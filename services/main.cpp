@@ -2,8 +2,6 @@
 // channel, the update package) on one HTTP server, each under the host that this build's
 // program reaches it by.
 
-#include <QGuiApplication>
-
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -129,18 +127,7 @@ int main(int argc, char** argv) {
                            : OpenPackageFile(options->packageFile, MaxPackageSize, problem);
   if (!package) return Fail(problem);
 
-  // Pictures are drawn off screen; no display is needed. Standard error carries the
-  // access log alone, so Qt's notices about its set-up are dropped; its critical
-  // messages stay.
-  static LogWriter log(STDERR_FILENO);
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) {
-      log.Write("signmaker-services: " + message.toStdString());
-    }
-  });
-  QGuiApplication application(argc, argv);
-
+  LogWriter log(STDERR_FILENO);
   config.styles = CatalogueStyles();
   config.version = options->publishVersion;
   config.package = std::move(*package);
@@ -148,7 +135,7 @@ int main(int argc, char** argv) {
   config.limits.maxConnectionsPerAddress = options->maxConnectionsPerAddress;
   config.limits.idleTime = std::chrono::seconds(options->idleSeconds);
   config.limits.stopTime = std::chrono::seconds(options->stopSeconds);
-  config.log = [](std::string_view line) { log.Write(line); };
+  config.log = [&log](std::string_view line) { log.Write(line); };
   StandInServer server(std::move(config));
   const int port = server.Bind(options->address, options->port, problem);
   if (port < 0) return Fail(problem);

@@ -11,14 +11,6 @@ bool IsSignEndpoint(std::string_view endpoint, const std::vector<SignStyle>& sty
   return false;
 }
 
-std::vector<std::string> FixedValues(const SignStyle& style) {
-  std::vector<std::string> values;
-  if (auto fields = FormFields(style.head + style.tail)) {
-    for (auto& [name, value] : *fields) values.push_back(std::move(value));
-  }
-  return values;
-}
-
 SignCheck CheckSignPost(std::string_view endpoint, std::string_view body,
                         const std::vector<SignStyle>& styles) {
   SignCheck check;

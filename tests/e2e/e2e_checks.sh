@@ -35,15 +35,44 @@ fail() {
   exit 1
 }
 
+# With E2E_SCREENSHOTS set to a folder, a screenshot of the display as it is now goes
+# there as CASE-DPIdpi-$1.png, for people to look at; without it, nothing happens.
+keep_screenshot() {
+  [ -n "${E2E_SCREENSHOTS:-}" ] || return 0
+  mkdir -p "$E2E_SCREENSHOTS" && session_screenshot "$E2E_SCREENSHOTS/$case-${dpi}dpi-$1.png"
+}
+
+# The host of URL $1.
+host_of() {
+  local host=${1#*://}
+  echo "${host%%[/:]*}"
+}
+
+# No request of the program posted words: none reached the services.
+expect_nothing_posted() {
+  ! grep -q '"POST ' "$SERVICES_LOG" || fail "words were posted: $(grep '"POST ' "$SERVICES_LOG")"
+}
+
+# The words of the line that the sign cannot carry, typed in the failures case: a
+# character that GB2312 lacks (镕) and one that GBK lacks (한), and the names the program
+# gives them.
+UNCARRIED_WORDS="朱镕基 한"
+UNCARRIED_NAMES="镕 U+D55C"
+
 # Whether the files $1 and $2 hold the same bytes.
 same_bytes() { [ -e "$1" ] && cmp -s "$1" "$2"; }
 
-# The program's skin files, written into its current directory (RUN_DIR) before anything else.
+# The program's skin files, written into its skin folder (SKIN_DIR: the current folder,
+# RUN_DIR, on Windows; its own cache folder on Linux) before anything else, and nothing
+# into the folder it was started from when that is another.
 expect_skin_files() {
   local file
   for file in jedata.dll 皮肤.she; do
-    session_wait_for 10 test -s "$RUN_DIR/$file" || fail "skin file $file not written"
+    session_wait_for 10 test -s "$SKIN_DIR/$file" || fail "skin file $file not written into $SKIN_DIR"
   done
+  if [ "$SKIN_DIR" != "$RUN_DIR" ] && [ -n "$(ls -A "$RUN_DIR")" ]; then
+    fail "the program wrote into the folder it was started from: $(ls -A "$RUN_DIR")"
+  fi
 }
 
 # Waits up to $1 seconds for the program to end and expects exit code 0.
@@ -111,6 +140,10 @@ expect_logged() {
 expect_a_picture_fetched() {
   session_wait_for 60 grep -q '"GET /pic/' "$SERVICES_LOG" || fail "no picture fetched"
 }
+
+# A folder where the skin engine would go in the skin folder $1, before the program
+# starts, so that the skin cannot be written there.
+block_the_skin_files() { mkdir -p "$1/jedata.dll"; }
 
 # A folder where the saved picture of style 3 would go, so that the save cannot write.
 block_the_saved_picture() { mkdir "$DESKTOP_DIR/举心形牌子照.jpg"; }

@@ -100,7 +100,7 @@ NginxSiteTest::Deployment* NginxSiteTest::shared_ = nullptr;
 
 TEST_F(NginxSiteTest, TheProgramMakesASignThroughNginxThatEitherInstanceDraws) {
   const Text words = "Zebra42 举牌";
-  const MakeResult made = MakeSign(words, true, 3, platform::HttpClient::Default(), platform::CodeConversion::Default(),
+  const MakeResult made = MakeSign(words, {}, true, 3, platform::HttpClient::Default(), platform::CodeConversion::Default(),
                                    platform::Runtime::Default());
   ASSERT_EQ(made.kind, MakeResult::Kind::Made) << made.reason;
   ASSERT_TRUE(made.pictureUrl.starts_with(ServiceRoot + "pic/")) << made.pictureUrl;

@@ -38,11 +38,6 @@ TEST(SignFormsTest, FindsTheStyleAndDecodesTheWords) {
   }
 }
 
-TEST(SignFormsTest, FixedValuesAreTheDecodedValuesAroundTheWords) {
-  EXPECT_EQ(FixedValues(Styles[0]), (std::vector<std::string>{"", "156", "#FF73FF", "#000000", "1"}));
-  EXPECT_EQ(FixedValues(Styles[1]), (std::vector<std::string>{"55Z", "33", "#0000FF", "", "", ""}));
-}
-
 TEST(SignFormsTest, RefusesPostsThatAreNoStyleForm) {
   const std::pair<const char*, std::string> cases[] = {
       {"/p/re86.php", "id=Hi&id1=156&id4=%23FF73FF&id5=%23000000&id6=1"},  // nobody posts there

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -16,9 +14,9 @@
 #include <thread>
 
 #include "app/startup_checks.h"
-#include "gui_application.h"
 #include "maker/style_catalogue.h"
 #include "resources/update_window_def.h"
+#include "services/render/sign_render.h"
 #include "services/update_package.h"
 #include "tests/support/temp_folder.h"
 #include "web/url_parts.h"
@@ -44,7 +42,6 @@ const httplib::Headers OnPackage = {{"Host", "files.test"}};
 class RunningServer {
  public:
   RunningServer(const std::string& package, PictureSeal seal) {
-    EnsureGuiApplication();
     StandInConfig config;
     config.hosts = Hosts;
     config.styles = Styles;
@@ -102,8 +99,9 @@ std::string PicturePath(const std::string& page) {
   return page.substr(left + 3, right - left - 3);
 }
 
-QImage Decoded(const std::string& jpeg) {
-  return QImage::fromData(reinterpret_cast<const uchar*>(jpeg.data()), static_cast<int>(jpeg.size()), "JPG");
+// Whether `picture` is the sign photo of `style` carrying `words`.
+bool IsSignPhoto(const std::string& picture, int style, std::string_view words) {
+  return picture.starts_with("\xFF\xD8") && picture == RenderSignPicture(style, words);
 }
 
 // Whether some line of `log` holds every one of `parts`.
@@ -143,9 +141,7 @@ TEST_F(StandInServerTest, SignPostGivesAPageWhosePicturePathServesTheJpeg) {
   EXPECT_EQ(picture->status, 200);
   EXPECT_EQ(picture->get_header_value("Content-Type"), "image/jpeg");
   EXPECT_NE(picture->get_header_value("Cache-Control").find("immutable"), std::string::npos);
-  EXPECT_FALSE(Decoded(picture->body).isNull());
-  // Drawn again for each asking, the same each time.
-  EXPECT_TRUE(client.Get("/" + path, OnService)->body == picture->body);
+  EXPECT_TRUE(IsSignPhoto(picture->body, 0, "\xE4\xB8\xAD\xE6\x96\x87" "AB"));
 
   // The same post names the same picture; other words another one.
   EXPECT_EQ(PicturePath(client.Post("/p/re119.php", OnService, body, FormType)->body), path);
@@ -273,7 +269,7 @@ TEST_F(StandInServerTest, APictureMadeThroughOneInstanceIsServedByAnyWithTheSame
   const auto there = second.Client().Get(path, OnService);
   ASSERT_TRUE(here && there);
   EXPECT_EQ(there->status, 200);
-  EXPECT_FALSE(Decoded(there->body).isNull());
+  EXPECT_TRUE(IsSignPhoto(there->body, 1, "\xE4\xB8\xBE\xE7\x89\x8C"));
   EXPECT_TRUE(there->body == here->body);
   EXPECT_EQ(Client().Get(path, OnService)->status, 404);
 }
