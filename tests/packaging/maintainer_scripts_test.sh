@@ -40,11 +40,11 @@ made=$(od -An -tx1 "$secret")
 run postinst configure 6.4
 [ "$(od -An -tx1 "$secret")" = "$made" ] || fail "upgraded: the secret changed"
 expect_call "deb-systemd-invoke restart signmaker-services.service" upgraded
-expect_call "systemctl --system try-restart signmaker-services@*.service" upgraded
+expect_call "deb-systemd-invoke try-restart signmaker-services@*.service" upgraded
 
 run prerm remove
 expect_call "deb-systemd-invoke stop signmaker-services.service" removed
-expect_call "systemctl --system stop signmaker-services@*.service" removed
+expect_call "deb-systemd-invoke stop signmaker-services@*.service" removed
 run postrm remove
 expect_call "deb-systemd-helper mask signmaker-services.service" removed
 [ -e "$secret" ] || fail "removed: the secret went before the purge"
