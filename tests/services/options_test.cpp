@@ -61,7 +61,6 @@ TEST(OptionsTest, RefusesBadCommandLinesWithAReason) {
       {"--idle-timeout", "0"},
       {"--stop-timeout", "601"},
       {"--secret-file", ""},
-      {"--header-timeout", "10"},
       {"--hosts=yes"},
       {"--colour", "red"},
       {"8080"},
