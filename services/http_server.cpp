@@ -225,6 +225,7 @@ struct HttpServer::State {
     if (exchange == nullptr || !exchange->presented) return;
     exchange->presented = false;
     Log(*exchange, end);
+    exchange->request = HttpRequest();  // a body kept no longer than its request
     {
       std::lock_guard lock(mutex);
       --inHand;
