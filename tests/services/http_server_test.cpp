@@ -138,6 +138,10 @@ TEST_F(HttpServerTest, HandsOverWholeRequestsAndLogsEachReply) {
   ASSERT_TRUE(third);
   EXPECT_EQ(third->status, 500);
 
+  // A reply's line is logged once the reply is done with, which may come after its last
+  // byte reached the client; once Serve has returned, every line is there.
+  server_->Stop();
+  ASSERT_TRUE(ServeEnds());
   const auto log = Log();
   ASSERT_EQ(log.size(), 3u);
   EXPECT_NE(log[0].find(" 127.0.0.1 a.example \"POST /one\" 200 13 "), std::string::npos) << log[0];
