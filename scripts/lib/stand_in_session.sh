@@ -117,13 +117,14 @@ session_stop_services() {
 }
 
 # Fetches URL $1 into the file $2 from the services, reaching their hosts as the
-# program does.
+# program does; the arguments after them go to curl (a post's data, say).
 session_fetch() {
-  local route
+  local route url=$1 file=$2
   local -a routes args=()
+  shift 2
   IFS=, read -ra routes <<<"$SIGNMAKER_CONNECT_TO"
   for route in "${routes[@]}"; do args+=(--connect-to "$route"); done
-  curl -sf --max-time 10 "${args[@]}" -o "$2" "$1"
+  curl -sf --max-time 10 "${args[@]}" -o "$file" "$@" "$url"
 }
 
 # Sets the session up for a display of $1 DPI (96 or more): the screen and the program's

@@ -112,7 +112,7 @@ same_version)
   ;;
 
 other_version)
-  session_start_services "$services" --version 6.5 --package-size 2500000 || fail "services"
+  session_start_services "$services" --publish-version 6.5 --package-size 2500000 || fail "services"
   session_fetch "$PACKAGE_URL" "$SESSION_DIR/served.zip" ||
     fail "cannot fetch the package"
   session_start_display || fail "display"
