@@ -39,7 +39,7 @@ void LaunchWorkers(DownloadTask& task) {
     }
     task.nextRange = launched;
     if (!task.kernel->StartThread([&task] { RangeWorker(task); })) {
-      LogTaskFailure(task, "start a range worker", {platform::StatusCode::SystemError, "no thread"});
+      FailTask(task, "start a range worker", {platform::StatusCode::SystemError, "no thread"});
       SetStateOf(task, TaskState::Failed);
       return;
     }
@@ -63,7 +63,14 @@ TaskState SettleFile(DownloadTask& task, TaskState state, std::int32_t done) {
   const platform::Path partialPath = PartialPathOf(task.targetPath);
   if (done == task.totalSize) {
     if (platform::Status published = task.fileHandle->Publish(task.targetPath); !published.IsOk()) {
-      LogTaskFailure(task, "give " + partialPath.ToGbk() + " its name", published);
+      // A task that would have finished fails; one stopped or paused keeps its state,
+      // and reports nothing.
+      const Text attempted = "give " + partialPath.ToGbk() + " its name";
+      if (state == TaskState::Running) {
+        FailTask(task, attempted, published);
+      } else {
+        LogTaskFailure(task, attempted, published);
+      }
       DiscardPartialFile(*task.fileHandle, partialPath, *task.runtime);
       return state == TaskState::Running ? TaskState::Failed : state;
     }
@@ -127,6 +134,11 @@ void SetStateOf(DownloadTask& task, TaskState state) {
 
 void LogTaskFailure(DownloadTask& task, std::string_view attempted, const platform::Status& why) {
   task.runtime->LogFailure("download " + Text(task.urlCopy) + ": " + Text(attempted), why);
+}
+
+void FailTask(DownloadTask& task, std::string_view attempted, const platform::Status& why) {
+  LogTaskFailure(task, attempted, why);
+  task.registry->NoteFailure(task.handle, why);
 }
 
 platform::Path PartialPathOf(const platform::Path& path) {

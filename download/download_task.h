@@ -92,28 +92,36 @@ struct TaskRegistry {
   Mutex mutex;
   bool released GUARDED_BY(mutex) = false;
   std::vector<TaskHandle> entries GUARDED_BY(mutex);
+  // Beside each entry: why its task failed to start or, later, to run; Ok while it has
+  // not failed.
+  std::vector<platform::Status> failures GUARDED_BY(mutex);
   std::unordered_map<TaskHandle, std::weak_ptr<DownloadTask>> live GUARDED_BY(mutex);
   TaskHandle lastHandle GUARDED_BY(mutex) = 0;
 
-  // Appends a failed start's result.
-  void Append(TaskHandle entry) EXCLUDES(mutex);
-  // Gives `task` a handle, runs `start` and appends the handle, in one step, so that
-  // the task's threads find their task number from their first report on. When
-  // `start` fails, -1 is appended and returned instead.
+  // Appends a failed start's result and why it failed.
+  void Append(TaskHandle entry, platform::Status why) EXCLUDES(mutex);
+  // Gives `task` a handle, runs `start` (which gives a Status) and appends the handle,
+  // in one step, so that the task's threads find their task number from their first
+  // report on. When `start` fails, -1 is appended and returned instead.
   template <typename Start>
   TaskHandle AppendStarted(const std::shared_ptr<DownloadTask>& task, Start start) EXCLUDES(mutex) {
     MutexLock guard(mutex);
     const TaskHandle handle = ++lastHandle;
     task->handle = handle;
     live.emplace(handle, task);
-    if (!start()) {
-      live.erase(handle);
-      if (!released) entries.push_back(-1);
-      return -1;
+    platform::Status started = start();
+    const TaskHandle entry = started.IsOk() ? handle : -1;
+    if (!started.IsOk()) live.erase(handle);
+    if (!released) {
+      entries.push_back(entry);
+      failures.push_back(std::move(started));
     }
-    if (!released) entries.push_back(handle);
-    return handle;
+    return entry;
   }
+  // Keeps `why` as the reason the task with `handle` failed, unless it has one.
+  void NoteFailure(TaskHandle handle, const platform::Status& why) EXCLUDES(mutex);
+  // Why the task at task number `number` failed; Ok when it has not, or there is none.
+  platform::Status FailureOf(std::int32_t number) EXCLUDES(mutex);
   // The task number of the last entry equal to `handle`; 0 when none is or the
   // list has been released.
   std::int32_t NumberOf(TaskHandle handle) EXCLUDES(mutex);
@@ -153,6 +161,10 @@ void RangeWorker(DownloadTask& task);
 
 // Writes a failure of the task to the diagnostic log, naming its URL.
 void LogTaskFailure(DownloadTask& task, std::string_view attempted, const platform::Status& why);
+
+// A failure that ends the task: logged, and kept as the reason the task failed
+// (MultiDownloader::Failure). The caller sets the task's state.
+void FailTask(DownloadTask& task, std::string_view attempted, const platform::Status& why);
 
 // The partial file of a download into `path`: its name followed by PartialSuffix.
 platform::Path PartialPathOf(const platform::Path& path);

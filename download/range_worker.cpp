@@ -29,10 +29,10 @@ class PoolBuffer {
   std::uint8_t* data_;
 };
 
-// The range `range` failed for `why`: logged, and the task marked Failed.
+// The range `range` failed for `why`: logged and kept, and the task marked Failed.
 void SetFailed(DownloadTask& task, std::int32_t range, std::int64_t first, std::int64_t last,
                const platform::Status& why) {
-  LogTaskFailure(task, "range " + std::to_string(range) + " (bytes " + std::to_string(first) + "-" +
+  FailTask(task, "range " + std::to_string(range) + " (bytes " + std::to_string(first) + "-" +
                            std::to_string(last) + ")",
                  why);
   SetStateOf(task, TaskState::Failed);

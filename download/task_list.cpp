@@ -4,9 +4,26 @@
 namespace signmaker {
 namespace detail {
 
-void TaskRegistry::Append(TaskHandle entry) {
+void TaskRegistry::Append(TaskHandle entry, platform::Status why) {
   MutexLock guard(mutex);
-  if (!released) entries.push_back(entry);
+  if (released) return;
+  entries.push_back(entry);
+  failures.push_back(std::move(why));
+}
+
+void TaskRegistry::NoteFailure(TaskHandle handle, const platform::Status& why) {
+  MutexLock guard(mutex);
+  for (std::size_t at = entries.size(); at > 0; --at) {
+    if (entries[at - 1] != handle) continue;
+    if (failures[at - 1].IsOk()) failures[at - 1] = why;
+    return;
+  }
+}
+
+platform::Status TaskRegistry::FailureOf(std::int32_t number) {
+  MutexLock guard(mutex);
+  if (number < 1 || static_cast<std::size_t>(number) > failures.size()) return {};
+  return failures[static_cast<std::size_t>(number) - 1];
 }
 
 std::int32_t TaskRegistry::NumberOf(TaskHandle handle) {
@@ -47,6 +64,8 @@ DownloadTaskList::~DownloadTaskList() {
   registry_->released = true;
   registry_->entries.clear();
   registry_->entries.shrink_to_fit();
+  registry_->failures.clear();
+  registry_->failures.shrink_to_fit();
 }
 
 std::int32_t DownloadTaskList::Count() const { return registry_->Count(); }

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "maker/failure_texts.h"
 #include "maker/make_sign.h"
 #include "platform/paths.h"
 #include "resources/main_window_def.h"
+#include "web/failure_texts.h"
 
 namespace signmaker {
 
@@ -65,14 +65,17 @@ void MainWindow::SaveSign() {
 }
 
 void MainWindow::MakeSign() {
-  MakeResult result =
-      signmaker::MakeSign(window_->GetText(names::FirstLine), window_->IsChecked(names::Option),
-                          window_->Selection(names::StyleList), http_, conversion_, runtime_);
+  MakeResult result = signmaker::MakeSign(window_->GetText(names::FirstLine), window_->CharactersLost(names::FirstLine),
+                                          window_->IsChecked(names::Option), window_->Selection(names::StyleList),
+                                          http_, conversion_, runtime_);
   switch (result.kind) {
     case MakeResult::Kind::NoRequest:
       return;
     case MakeResult::Kind::EmptyLine:
       toolkit_.ShowMessageBox(Text(EmptyLineMessage), Text(InformationCaption));
+      return;
+    case MakeResult::Kind::Refused:
+      toolkit_.ShowMessageBox(result.reason, Text(InformationCaption));
       return;
     case MakeResult::Kind::Made:
       if (platform::Status shown = window_->SetPicture(names::Picture, std::move(result.picture)); !shown.IsOk()) {

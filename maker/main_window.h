@@ -43,7 +43,8 @@ class MainWindow {
   // tells the user when there is no picture yet or the file cannot be written.
   void SaveSign();
   // Makes a sign photo of the first line in the selected style; tells the user why
-  // when it brings no picture.
+  // when it brings no picture, and which characters when the line holds some that the
+  // sign cannot carry (then nothing is sent and the picture area keeps its picture).
   void MakeSign();
 
  private:

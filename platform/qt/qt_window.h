@@ -35,6 +35,7 @@ class QtWindow final : public HandledWindow {
 
   Text GetText(std::string_view control) const override;
   void SetText(std::string_view control, const Text& text) override;
+  std::u32string CharactersLost(std::string_view control) const override;
   bool IsChecked(std::string_view control) const override;
   Status SetPicture(std::string_view control, Bytes bytes) override;
   Bytes Picture(std::string_view control) const override;

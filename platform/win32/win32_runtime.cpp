@@ -65,7 +65,8 @@ class Win32Runtime final : public Runtime {
     return {};
   }
 
-  Status CurrentDirectory(Path* result) override {
+  // The skin files go into the current directory, as they always have on Windows.
+  Status SkinFolder(Path* result) override {
     *result = Path();
     const DWORD needed = GetCurrentDirectoryW(0, nullptr);
     if (needed == 0) return win32::ErrorStatus(GetLastError());

@@ -329,6 +329,8 @@ TEST(ScriptedDownload, ARangeThatGoesWrongFailsTheTask) {
     const std::vector<StatusCode> codes = downloader.runtime.FailureCodes();
     ASSERT_FALSE(failures.empty());
     EXPECT_EQ(codes, std::vector<StatusCode>(codes.size(), c.code));
+    // The task keeps its reason for the caller.
+    EXPECT_EQ(downloader.object.Failure(1).Code(), c.code);
     const std::string failing =
         std::string(c.name) == "range ignored" ? "range 1 (bytes 0-1048575)" : "range 2 (bytes 1048576-2097151)";
     EXPECT_TRUE(std::any_of(failures.begin(), failures.end(),
@@ -441,6 +443,7 @@ TEST(ScriptedDownload, RefusedStartsCreateNoFile) {
     EXPECT_EQ(downloader.kernel.Open(), 0);
     EXPECT_TRUE(recorder->Reports().empty());
     EXPECT_EQ(downloader.runtime.FailureCodes(), std::vector<StatusCode>{c.code});
+    EXPECT_EQ(downloader.object.Failure(1).Code(), c.code);
   }
 }
 
@@ -865,6 +868,12 @@ TEST(ScriptedDownload, StateOperationsLeaveFailedAndEndedEntriesAlone) {
   EXPECT_EQ(downloader.tasks.At(1), ended);
   EXPECT_EQ(downloader.tasks.At(2), -1);
   EXPECT_EQ(downloader.tasks.At(3), 0);
+  // Each failed start keeps its reason; a task that finished, and a number outside the
+  // list, have none.
+  const std::pair<std::int32_t, platform::StatusCode> failures[] = {
+      {1, platform::StatusCode::Ok},       {2, platform::StatusCode::BadReply}, {3, platform::StatusCode::BadReply},
+      {0, platform::StatusCode::Ok},       {4, platform::StatusCode::Ok},       {INT_MIN, platform::StatusCode::Ok}};
+  for (const auto& [number, code] : failures) EXPECT_EQ(object.Failure(number).Code(), code) << number;
 
   // A task started after them is task 4 and runs undisturbed.
   const auto fourth = ProgressRecorder::Make();

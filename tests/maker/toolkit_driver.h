@@ -70,7 +70,8 @@ class ToolkitDriver {
   virtual void RestOnRow(Window& window, std::string_view list, int row) = 0;
   // To the control with the focus.
   virtual void PressKey(Window& window, Key key) = 0;
-  virtual void Type(Window& window, std::string_view ascii) = 0;
+  // Types UTF-8 text, character by character, as a keyboard that has every character.
+  virtual void Type(Window& window, std::string_view utf8) = 0;
 
   // Eyes. Places are in the pixels of the window's inside, its top left (0, 0).
   virtual bool IsShown(Window& window) = 0;

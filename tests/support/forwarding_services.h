@@ -21,7 +21,7 @@ class ForwardingRuntime : public platform::Runtime {
   explicit ForwardingRuntime(platform::Runtime& target = platform::Runtime::Default()) : target_(target) {}
   bool IsConnected() override { return target_.IsConnected(); }
   platform::Status DesktopFolder(platform::Path* folder) override { return target_.DesktopFolder(folder); }
-  platform::Status CurrentDirectory(platform::Path* folder) override { return target_.CurrentDirectory(folder); }
+  platform::Status SkinFolder(platform::Path* folder) override { return target_.SkinFolder(folder); }
   platform::Status WriteFile(const platform::Path& path, const Bytes& bytes) override {
     return target_.WriteFile(path, bytes);
   }
