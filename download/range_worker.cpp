@@ -38,19 +38,22 @@ void SetFailed(DownloadTask& task, std::int32_t range, std::int64_t first, std::
   SetStateOf(task, TaskState::Failed);
 }
 
-// Adds a written block to the task's count and reports it; gives the state after the
-// report, so that a state the receiver writes while it is told (a pause) holds from
-// this block on.
+// Adds a written block to the task's count and reports it; gives the state read with
+// the count, before the report. The report is made outside the task's lock, so that a
+// receiver that takes its time holds up no state operation; a state written while it
+// runs holds from the next block on.
 TaskState CountBlock(DownloadTask& task, std::size_t count) EXCLUDES(task.lock) {
   MutexLock report(task.reportLock);
   std::int32_t done = 0;
+  TaskState state = TaskState::Running;
   {
     MutexLock guard(task.lock);
     task.bytesDone += static_cast<std::int32_t>(count);
     done = task.bytesDone;
+    state = task.state;
   }
   ReportToCaller(task, EventProgress, task.totalSize, done);
-  return StateOf(task);
+  return state;
 }
 
 TaskState WaitWhilePaused(DownloadTask& task, TaskState state) {

@@ -542,9 +542,10 @@ TEST(ScriptedDownload, APausedWorkerWaitsWithItsRequestOpen) {
 }
 
 // A pause is no stall: the workers go on where they stopped, however long the task was
-// paused. The range's first 1,000 bytes come at once and the task is paused on their
-// report; after the pause, 100 bytes come, and the rest once they have been reported,
-// so that the first read after the pause brings few bytes.
+// paused. The range's first 1,000 bytes come at once, and the task is paused on their
+// report; the worker waits once it has reported its next block, which comes then. After
+// the pause the reply goes on with a small piece, and the rest comes once it has been
+// reported, so that the first reads after the pause bring few bytes.
 TEST(ScriptedDownload, APauseLongerThanTheStallWindowIsNoStall) {
   platform::HttpTimeLimits limits;
   limits.stall = std::chrono::seconds(1);
@@ -563,35 +564,41 @@ TEST(ScriptedDownload, APauseLongerThanTheStallWindowIsNoStall) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto afterPause = std::make_shared<Gate>(), afterReport = std::make_shared<Gate>();
+    auto afterFirstReport = std::make_shared<Gate>(), afterResume = std::make_shared<Gate>(),
+         afterSmallPieces = std::make_shared<Gate>();
     ScriptedHttpServer server;
-    const OpenOnExit release{{afterPause, afterReport}};
+    const OpenOnExit release{{afterFirstReport, afterResume, afterSmallPieces}};
     server.SetHandler([&](const RecordedRequest& request) {
       if (RangeOf(request).empty()) return ScriptedReply{HttpResponse(200, "", resource)};
       const std::string head = "HTTP/1.1 206 Partial Content\r\n" + ContentRangeLine(0, total - 1, total) +
                                "Content-Length: " + std::to_string(total) + "\r\n\r\n";
       ScriptedReply reply{head + resource.substr(0, 1000)};
-      reply.pieces = {{[afterPause] { afterPause->Wait(); }, resource.substr(1000, 100)},
-                      {[afterReport] { afterReport->Wait(); }, resource.substr(1100)}};
+      reply.pieces = {{[afterFirstReport] { afterFirstReport->Wait(); }, resource.substr(1000, 100)},
+                      {[afterResume] { afterResume->Wait(); }, resource.substr(1100, 100)},
+                      {[afterSmallPieces] { afterSmallPieces->Wait(); }, resource.substr(1200)}};
       return reply;
     });
     TempFolder out;
     Downloader downloader;
     const auto recorder = ProgressRecorder::Make();
     Gate paused;
+    bool first = true;  // the reports come one at a time
     recorder->SetHook([&](const Report& report) {
-      if (report.done <= 1000) {
+      if (first) {
+        first = false;
         downloader.object.Pause(1);
-        paused.Open();
+        afterFirstReport->Open();
+        return;
       }
-      if (report.done >= 1100) afterReport->Open();
+      paused.Open();  // the worker read the state, paused, before this report
+      if (report.done >= 1200) afterSmallPieces->Open();
     });
 
     ASSERT_GT(downloader.object.Download(server.Url("/pkg.zip"), out.File("pkg.zip"), 10, recorder->Callback(), 1), 0);
     paused.Wait();
     std::this_thread::sleep_for(c.pause);
     downloader.object.Resume(1);
-    afterPause->Open();
+    afterResume->Open();
 
     ASSERT_TRUE(recorder->WaitForFinal());
     ASSERT_TRUE(downloader.kernel.WaitUntilAllClosed());
