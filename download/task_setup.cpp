@@ -3,8 +3,6 @@
 // the start of its coordinator.
 #include <limits>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "download/download_task.h"
 #include "download/file_names.h"
@@ -20,7 +18,7 @@ constexpr TaskHandle NoLength = 0;
 // A set-up that got as far as a task record, or the result of one that did not and
 // why (logged already).
 struct Prepared {
-  DownloadTask* task = nullptr;
+  std::shared_ptr<DownloadTask> task;
   TaskHandle failure = SetUpFailed;
   platform::Status why;
 };
@@ -91,18 +89,15 @@ Prepared PrepareTask(const Text& url, const platform::Path& targetPath, std::int
   const std::int32_t rangeCount = RangeCountOf(total, RangeSize);
   const std::int32_t threadLimit = std::min(threadCount, rangeCount);
 
-  DownloadTask* task = nullptr;
+  std::shared_ptr<DownloadTask> task;
   try {
-    auto heap = std::make_unique<std::pmr::synchronized_pool_resource>();
-    task = std::pmr::polymorphic_allocator<>(heap.get()).new_object<DownloadTask>(heap.get());
-    heap.release();  // owned by the record from here on: ReleaseTask frees it
+    task = std::make_shared<DownloadTask>();
     task->urlCopy.assign(url);
     task->targetPath = path;
   } catch (const std::bad_alloc&) {
     Prepared unmade = failed(attempt, {platform::StatusCode::SystemError, "out of memory for the task"});
     mapping.reset();
     DiscardPartialFile(*file, partialPath, log);
-    if (task != nullptr) ReleaseTask(task);
     return unmade;
   }
   task->progressCallback = std::move(callback);
@@ -114,8 +109,9 @@ Prepared PrepareTask(const Text& url, const platform::Path& targetPath, std::int
   task->totalSize = total;
   task->registry = environment.registry;
   task->http = &environment.http;
+  task->kernel = &environment.kernel;
   task->runtime = &environment.runtime;
-  return {task, SetUpFailed, {}};
+  return {std::move(task), SetUpFailed, {}};
 }
 
 }  // namespace
@@ -126,26 +122,22 @@ std::int32_t RangeCountOf(std::int32_t total, std::int32_t rangeSize) {
 
 TaskHandle CreateDownloadTask(const Text& url, const platform::Path& targetPath, std::int32_t threadCount,
                               ProgressCallback callback, const TaskEnvironment& environment) {
-  const Prepared prepared = PrepareTask(url, targetPath, threadCount, std::move(callback), environment);
+  Prepared prepared = PrepareTask(url, targetPath, threadCount, std::move(callback), environment);
   if (prepared.task == nullptr) {
     environment.registry->Append(prepared.failure, prepared.why);
     return prepared.failure;
   }
-  DownloadTask* const task = prepared.task;
-  const TaskHandle handle = environment.registry->AppendStarted(*task, [task]() -> platform::Status {
-    try {
-      std::thread(CoordinatorThread, task).detach();
-      return {};
-    } catch (const std::system_error& error) {
-      const platform::Status why(platform::StatusCode::SystemError, error.what());
-      LogTaskFailure(*task, "start the coordinator thread", why);
-      return why;
-    }
+  // Set-up hands the task to its coordinator, which owns it from its start on.
+  const std::shared_ptr<DownloadTask> task = std::move(prepared.task);
+  const TaskHandle handle = environment.registry->AppendStarted(task, [&task]() -> platform::Status {
+    if (task->kernel->StartThread([owned = task]() mutable { CoordinatorThread(std::move(owned)); })) return {};
+    const platform::Status why(platform::StatusCode::SystemError, "no thread for the coordinator");
+    LogTaskFailure(*task, "start the coordinator thread", why);
+    return why;
   });
   if (handle == SetUpFailed) {
     task->mappingHandle.reset();
     DiscardPartialFile(*task->fileHandle, PartialPathOf(task->targetPath), *task->runtime);
-    ReleaseTask(task);
   }
   return handle;
 }

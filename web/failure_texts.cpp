@@ -13,6 +13,8 @@ Text FailurePhrase(const platform::Status& why) {
       return "无法连接服务器";
     case StatusCode::TimedOut:
       return "服务器响应超时";
+    case StatusCode::Cancelled:
+      return "已取消";
     case StatusCode::TooLarge:
       return "服务器的回复过大";
     case StatusCode::RedirectRefused:

@@ -1,5 +1,6 @@
 // Files and mappings on POSIX: open + ftruncate + posix_fallocate for the file at
 // its full length, one mmap per view, rename and unlink for its name at the end.
+// Threads and sleeps are the standard library's.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -7,6 +8,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/kernel.h"
@@ -126,6 +129,17 @@ class PosixKernel final : public Kernel {
     *file = std::make_unique<PosixFile>(std::move(fd), std::move(name));
     return {};
   }
+
+  bool StartThread(std::function<void()> work) override {
+    try {
+      std::thread(std::move(work)).detach();
+      return true;
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+
+  void Sleep(std::chrono::milliseconds span) override { std::this_thread::sleep_for(span); }
 };
 
 }  // namespace
