@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/program_services.h"
-#include "deployment_hosts.h"
+#include "deployment.h"
 #include "update/package_downloader.h"
 #include "update/update_window.h"
 

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "deployment.h"
 #include "download/annotated_mutex.h"
 #include "download/multi_downloader.h"
 
@@ -28,11 +29,11 @@ inline constexpr std::string_view DownloadHeaders =
     "Accept: */*\r\nAccept-Language: zh-cn\r\nAccept-Encoding: gzip, deflate\r\n"
     "User-Agent: Mozilla/4.0(compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)";
 
-// The largest download that set-up takes. The update package of this program is some MB
-// (the program itself is about one); a server that names a far larger size is not
-// serving it, and the download would reserve that much of the user's disk before its
-// first byte arrived. 64 MiB leaves room for packages many times today's size.
-inline constexpr std::int64_t DownloadSizeLimit = std::int64_t{64} << 20;
+// The largest download that set-up takes, a setting of the build (64 MiB unless a
+// deployment says otherwise). The update package of this program is some MB (the program
+// itself is about one); a server that names a far larger size is not serving it, and the
+// download would reserve that much of the user's disk before its first byte arrived.
+inline constexpr std::int64_t DownloadSizeLimit = std::int64_t{SIGNMAKER_DOWNLOAD_LIMIT_MIB} << 20;
 
 // A download is written under its target's name followed by this, and gets the
 // target's name only once every range has arrived and been written.

@@ -74,6 +74,14 @@ Prepared PrepareTask(const Text& url, const platform::Path& targetPath, std::int
   const auto total = static_cast<std::int32_t>(probed);
 
   const platform::Path partialPath = PartialPathOf(path);
+  // A disk without room for the whole file is told before anything is made. Where the
+  // system cannot tell the room (a missing folder, which the creation below reports), the
+  // allocation below still fails without it.
+  std::uint64_t room = 0;
+  if (environment.kernel.FreeSpace(partialPath, &room).IsOk() && room < static_cast<std::uint64_t>(total)) {
+    return failed(attempt, {platform::StatusCode::NoSpace, "the disk has room for " + std::to_string(room) +
+                                                               " bytes, the file needs " + std::to_string(total)});
+  }
   std::unique_ptr<platform::OutputFile> file;
   if (platform::Status created = environment.kernel.CreateOutputFile(partialPath, &file); !created.IsOk()) {
     return failed("create " + partialPath.ToGbk(), created);

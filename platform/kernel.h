@@ -86,6 +86,12 @@ class Kernel {
   // InvalidArgument (an empty path), SystemError. On failure `*file` is null. Any thread.
   virtual Status CreateOutputFile(const Path& path, std::unique_ptr<OutputFile>* file) = 0;
 
+  // Sets `*bytes` to the room the calling user may still fill on the volume of the
+  // folder that a file at `path` goes into (the current directory for a bare name).
+  // On failure `*bytes` is 0: SystemError (the folder does not exist, or the system
+  // cannot tell). Any thread.
+  virtual Status FreeSpace(const Path& path, std::uint64_t* bytes) = 0;
+
   // Runs `work` on a new thread, which nobody waits for. False when no thread can be
   // made; `work` then never runs. Any thread.
   virtual bool StartThread(std::function<void()> work) = 0;

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "deployment_hosts.h"
+#include "deployment.h"
 #include "platform/linux/file_descriptor.h"
 #include "services/catalogue_styles.h"
 #include "services/log_writer.h"

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include "platform/kernel.h"
 #include "platform/linux/file_descriptor.h"
 #include "platform/linux/system_error.h"
+#include "platform/paths.h"
 
 namespace signmaker::platform {
 namespace {
@@ -127,6 +129,15 @@ class PosixKernel final : public Kernel {
     if (!S_ISREG(status.st_mode)) return {StatusCode::NotRegularFile, "not a regular file"};
     if (::ftruncate(fd.Get(), 0) != 0) return ErrnoStatus(errno);
     *file = std::make_unique<PosixFile>(std::move(fd), std::move(name));
+    return {};
+  }
+
+  Status FreeSpace(const Path& path, std::uint64_t* bytes) override {
+    *bytes = 0;
+    const Path folder = FolderOf(path);
+    struct statvfs volume {};
+    if (::statvfs(folder.Empty() ? "." : folder.Native().c_str(), &volume) != 0) return ErrnoStatus(errno);
+    *bytes = static_cast<std::uint64_t>(volume.f_bavail) * volume.f_frsize;
     return {};
   }
 

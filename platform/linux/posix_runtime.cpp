@@ -28,6 +28,7 @@
 #include "platform/end_routines.h"
 #include "platform/linux/file_descriptor.h"
 #include "platform/linux/system_error.h"
+#include "platform/paths.h"
 #include "platform/runtime.h"
 
 namespace signmaker::platform {
@@ -178,10 +179,8 @@ class PosixRuntime final : public Runtime {
   // so that a reader (or a process that has the old file mapped) never sees a file
   // half written, and a failed write leaves the old file as it was.
   Status WriteFile(const Path& path, const Bytes& bytes) override {
-    const std::string& name = path.Native();
-    const auto slash = name.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    const std::string folder = FolderOf(path).Native();
+    const std::string base = path.Native().substr(folder.size());
     if (base.empty() || base == "." || base == "..") return {StatusCode::InvalidArgument, "no file name"};
     std::string temporary = folder + "." + base + ".XXXXXX";
     FileDescriptor file(mkostemp(temporary.data(), O_CLOEXEC));
@@ -199,7 +198,7 @@ class PosixRuntime final : public Runtime {
       }
     }
     if (!file.Close() && status.IsOk()) status = ErrnoStatus(errno);
-    if (status.IsOk() && rename(temporary.c_str(), name.c_str()) != 0) status = ErrnoStatus(errno);
+    if (status.IsOk() && rename(temporary.c_str(), path.Native().c_str()) != 0) status = ErrnoStatus(errno);
     if (!status.IsOk()) unlink(temporary.c_str());
     return status;
   }

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/kernel.h"
+#include "platform/paths.h"
 #include "platform/win32/file_by_handle.h"
 #include "platform/win32/system_thread.h"
 #include "platform/win32/system_error.h"
@@ -127,6 +128,17 @@ class Win32Kernel final : public Kernel {
     if (!win32::IsRegularFile(opened.Get())) return {StatusCode::NotRegularFile, "not a regular file"};
     if (!SetLength(opened.Get(), 0)) return win32::ErrorStatus(GetLastError());
     *file = std::make_unique<Win32File>(std::move(opened));
+    return {};
+  }
+
+  Status FreeSpace(const Path& path, std::uint64_t* bytes) override {
+    *bytes = 0;
+    const Path folder = FolderOf(path);
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExW(folder.Empty() ? nullptr : folder.Native().c_str(), &available, nullptr, nullptr)) {
+      return win32::ErrorStatus(GetLastError());
+    }
+    *bytes = available.QuadPart;
     return {};
   }
 

@@ -119,6 +119,22 @@ platform::Status TrackingKernel::CreateOutputFile(const platform::Path& path,
   return status;
 }
 
+platform::Status TrackingKernel::FreeSpace(const platform::Path& path, std::uint64_t* bytes) {
+  {
+    std::lock_guard guard(mutex_);
+    if (freeSpace_) {
+      *bytes = *freeSpace_;
+      return {};
+    }
+  }
+  return ForwardingKernel::FreeSpace(path, bytes);
+}
+
+void TrackingKernel::SetFreeSpace(std::uint64_t bytes) {
+  std::lock_guard guard(mutex_);
+  freeSpace_ = bytes;
+}
+
 bool TrackingKernel::StartThread(std::function<void()> work) {
   if (!ForwardingKernel::StartThread(std::move(work))) return false;
   Note('T');

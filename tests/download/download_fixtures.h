@@ -11,6 +11,7 @@
 #include <memory>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,12 +65,16 @@ void ExpectCompleteSequence(const std::vector<Report>& reports, std::int32_t tas
 class TrackingKernel final : public fakes::ForwardingKernel {
  public:
   platform::Status CreateOutputFile(const platform::Path& path, std::unique_ptr<platform::OutputFile>* file) override;
+  // The system's answer, unless SetFreeSpace gave one.
+  platform::Status FreeSpace(const platform::Path& path, std::uint64_t* bytes) override;
   bool StartThread(std::function<void()> work) override;
   void Sleep(std::chrono::milliseconds span) override;
 
   // What each thread that asked the kernel for threads or sleeps asked, in its order:
   // 'T' for a thread started, 'P' for a sleep (a poll).
   std::vector<std::string> Asked() const;
+  // From now on every volume has `bytes` of room.
+  void SetFreeSpace(std::uint64_t bytes);
   // Runs on the thread that started a thread, after it started.
   void SetAfterStart(std::function<void()> hook);
   // Runs on a thread that is to sleep, before it sleeps.
@@ -91,6 +96,7 @@ class TrackingKernel final : public fakes::ForwardingKernel {
   mutable std::condition_variable changed_;
   int open_ = 0;
   std::int64_t furthestViewEnd_ = 0;
+  std::optional<std::uint64_t> freeSpace_;
   std::map<std::thread::id, std::string> asked_;
   std::function<void()> afterStart_;
   std::function<void()> beforeSleep_;

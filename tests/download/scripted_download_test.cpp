@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -415,6 +416,7 @@ TEST(ScriptedDownload, RefusedStartsCreateNoFile) {
     Text target;
     std::int32_t threads;
     StatusCode code;
+    std::optional<std::uint64_t> room = std::nullopt;  // the disk's, when not the system's
   } cases[] = {
       {"2 GiB", "HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n", "pkg.zip", 10, StatusCode::TooLarge},
       {"one byte past the size limit",
@@ -427,6 +429,7 @@ TEST(ScriptedDownload, RefusedStartsCreateNoFile) {
       {"error page", HttpResponse(404, "", "<html>no such file</html>"), "pkg.zip", 10, StatusCode::HttpStatus},
       {"no threads", HttpResponse(200, "", "abc"), "pkg.zip", 0, StatusCode::InvalidArgument},
       {"folder missing", HttpResponse(200, "", "abc"), "missing/pkg.zip", 10, StatusCode::SystemError},
+      {"a disk without room for it", HttpResponse(200, "", "abc"), "pkg.zip", 10, StatusCode::NoSpace, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -434,6 +437,7 @@ TEST(ScriptedDownload, RefusedStartsCreateNoFile) {
     server.Enqueue(c.probeReply);
     TempFolder out;
     Downloader downloader;
+    if (c.room) downloader.kernel.SetFreeSpace(*c.room);
     const auto recorder = ProgressRecorder::Make();
     EXPECT_EQ(downloader.object.Download(server.Url("/pkg.zip"), out.File(c.target), c.threads, recorder->Callback(), 1),
               -1);

@@ -88,6 +88,9 @@ class ForwardingKernel : public platform::Kernel {
   platform::Status CreateOutputFile(const platform::Path& path, std::unique_ptr<platform::OutputFile>* file) override {
     return target_.CreateOutputFile(path, file);
   }
+  platform::Status FreeSpace(const platform::Path& path, std::uint64_t* bytes) override {
+    return target_.FreeSpace(path, bytes);
+  }
   bool StartThread(std::function<void()> work) override { return target_.StartThread(std::move(work)); }
   void Sleep(std::chrono::milliseconds span) override { target_.Sleep(span); }
 

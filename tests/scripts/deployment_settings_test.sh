@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# cmake/SignmakerHosts.cmake on a table of settings: what a build is pointed at goes into
+# cmake/SignmakerDeployment.cmake on a table of settings: what a build is pointed at goes into
 # the program as it was given, and what the program could not use fails the configuration.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/signmaker-hosts.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-printf 'include(%s/cmake/SignmakerHosts.cmake)\n' "$root" >"$work/configure.cmake"
+printf 'include(%s/cmake/SignmakerDeployment.cmake)\n' "$root" >"$work/configure.cmake"
 failures=0
 
-# configure SETTING=VALUE...: runs the hosts' configuration; its status.
+# configure SETTING=VALUE...: runs the deployment's configuration; its status.
 configure() {
   local -a defines=(-DSIGNMAKER_INCLUDE_ROOT="$work/include")
   local setting
@@ -22,13 +22,16 @@ accepted=(
   "SIGNMAKER_VERSION_HOST=v2"
   "SIGNMAKER_PACKAGE_URL=https://downloads.example.org:8443/signmaker/vink-6.5.zip"
   "SIGNMAKER_PACKAGE_URL=http://files.example.org/a%20b/vink.zip"
+  "SIGNMAKER_DOWNLOAD_LIMIT_MIB=1"
+  "SIGNMAKER_DOWNLOAD_LIMIT_MIB=2047"
 )
 for setting in "${accepted[@]}"; do
   if ! configure "$setting"; then
     echo "FAIL: $setting refused: $(cat "$work/output")"
     failures=$((failures + 1))
-  elif ! grep -qxF "#define ${setting%%=*} \"${setting#*=}\"" "$work/include/deployment_hosts.h"; then
-    echo "FAIL: $setting not in the header: $(cat "$work/include/deployment_hosts.h")"
+  elif ! grep -qxF -e "#define ${setting%%=*} \"${setting#*=}\"" -e "#define ${setting%%=*} ${setting#*=}" \
+      "$work/include/deployment.h"; then
+    echo "FAIL: $setting not in the header: $(cat "$work/include/deployment.h")"
     failures=$((failures + 1))
   fi
 done
@@ -47,6 +50,11 @@ refused=(
   "SIGNMAKER_PACKAGE_URL=https://files.example.org/vi\"nk.zip"
   "SIGNMAKER_PACKAGE_URL=https://files.example.org:70000/vink.zip"
   "SIGNMAKER_PACKAGE_URL=files.example.org/vink.zip"
+  "SIGNMAKER_DOWNLOAD_LIMIT_MIB=0"
+  "SIGNMAKER_DOWNLOAD_LIMIT_MIB=2048"
+  "SIGNMAKER_DOWNLOAD_LIMIT_MIB=064"
+  "SIGNMAKER_DOWNLOAD_LIMIT_MIB=64.5"
+  "SIGNMAKER_DOWNLOAD_LIMIT_MIB=99999999999999999999"
 )
 for setting in "${refused[@]}"; do
   if configure "$setting"; then
