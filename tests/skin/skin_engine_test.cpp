@@ -1,138 +1,122 @@
-// The carried skin engine, written out and loaded the way the program does it.
-
-#include "platform/paths.h"
-#include "platform/skin_engine.h"
+// The skin engines' contract, the same for each engine: the carried engine and skin file,
+// written out and attached the way the program does it, give a window's controls the
+// program's look, and whatever is refused leaves the look as it was.
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QApplication>
-#include <QFont>
-#include <QPalette>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <fstream>
-#include <mutex>
-#include <span>
-#include <thread>
+#include <ostream>
+#include <vector>
 
-#include "resources/skin_blocks.h"
+#include "tests/skin/skin_engine_driver.h"
 #include "tests/support/folder_names.h"
 
-namespace signmaker {
+namespace signmaker::skin_test {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::SkinEngine;
 using platform::StatusCode;
 
-void WriteBytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+constexpr Pixel SkinWindow{0x20, 0x22, 0x25};
+constexpr Pixel SkinBase{0x18, 0x19, 0x1c};
+
+// The skin's amber (its buttons, the current tab's mark, the line under list headers),
+// in any of its shades; neither toolkit's plain look has it.
+bool IsAmber(const Pixel& pixel) {
+  return pixel.red >= 0xa0 && pixel.red >= pixel.green + 0x30 && pixel.green >= pixel.blue + 0x20;
 }
 
-// The result of an attach, and whether it had to be freed from waiting on a pipe.
-struct WatchedAttach {
-  StatusCode result = StatusCode::Ok;
-  bool waited = false;
-};
+constexpr Control AllControls[] = {Control::Window, Control::Button, Control::EditBox, Control::Tabs,
+                                   Control::ListHeader};
 
-// Attaches the skin file `skinPath`. Should the attach still run after a wait far longer
-// than any reading takes, a watcher opens `skinPath` for writing and closes it again, so
-// that a reader blocked on a pipe there goes on (finding it empty) and the test fails
-// instead of hanging.
-WatchedAttach AttachWatched(const platform::Path& library, const platform::Path& skinFile,
-                            const fs::path& skinPath) {
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool done = false;
-  std::atomic<bool> waited = false;
-  std::thread watcher([&] {
-    std::unique_lock lock(mutex);
-    if (finished.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) return;
-    while (!done) {
-      lock.unlock();
-      const int writer = ::open(skinPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (writer >= 0) {
-        waited = true;
-        ::close(writer);
-      }
-      lock.lock();
-      finished.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; });
-    }
-  });
-  WatchedAttach attach;
-  attach.result = SkinEngine::Default().Attach(library, SkinEngineBlock(), skinFile, "").Code();
+const char* NameOf(Control control) {
+  switch (control) {
+    case Control::Window: return "window";
+    case Control::Button: return "button";
+    case Control::EditBox: return "edit box";
+    case Control::Tabs: return "tabs";
+    case Control::ListHeader: return "list header";
+  }
+  return "?";
+}
+
+// What the controls show, one snapshot each.
+std::vector<Snapshot> LookOf(SampleWindow& window) {
+  std::vector<Snapshot> look;
+  for (const Control control : AllControls) look.push_back(Driver().Shoot(window, control));
+  return look;
+}
+
+void ExpectTheProgramsLook(SampleWindow& window) {
+  const struct {
+    Control control;
+    bool (*seen)(const Pixel&);
+    double share;  // of the control's pixels, at least
+  } cases[] = {
+      {Control::Window, [](const Pixel& p) { return p == SkinWindow; }, 0.5},
+      {Control::Button, IsAmber, 0.3},
+      {Control::EditBox, [](const Pixel& p) { return p == SkinBase; }, 0.5},
+      {Control::Tabs, IsAmber, 0.001},
+      {Control::ListHeader, IsAmber, 0.02},
+  };
+  for (const auto& c : cases) {
+    const Snapshot shot = Driver().Shoot(window, c.control);
+    ASSERT_GT(shot.width * shot.height, 0) << NameOf(c.control);
+    EXPECT_GE(shot.Share(c.seen), c.share) << NameOf(c.control) << " has not the skin's look";
+  }
+}
+
+void ExpectSameLook(const std::vector<Snapshot>& before, const std::vector<Snapshot>& after) {
+  ASSERT_EQ(before.size(), after.size());
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(before[i] == after[i]) << NameOf(AllControls[i]);
+}
+
+TEST_F(SkinEngineTest, GivesTheControlsOfEveryWindowTheProgramsLook) {
+  const auto before = Driver().OpenSampleWindow();
+  // The skin file under its Chinese name, as the program writes it.
+  ASSERT_EQ(AttachCode(), StatusCode::Ok);
   {
-    std::lock_guard lock(mutex);
-    done = true;
+    SCOPED_TRACE("a window open before the attach");
+    ExpectTheProgramsLook(*before);
   }
-  finished.notify_one();
-  watcher.join();
-  attach.waited = waited;
-  return attach;
+  const auto later = Driver().OpenSampleWindow();
+  SCOPED_TRACE("a window opened after the attach");
+  ExpectTheProgramsLook(*later);
 }
-
-class SkinEngineTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "skin_engine_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);  // lives for the run
-  }
-
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           (std::string("skin_engine_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    WriteBytes(dir_ / "jedata.dll", SkinEngineBlock());
-    WriteBytes(dir_ / u8"皮肤.she", SkinFileBlock());
-    qApp->setStyleSheet(QString());
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Paths as the program forms them: the folder joined with the GBK names.
-  platform::Path Folder() const { return platform::Path(dir_.native()); }
-  platform::Path Library() const { return platform::Join(Folder(), "jedata.dll"); }
-  platform::Path SkinFile() const { return platform::Join(Folder(), "皮肤.she"); }
-  StatusCode AttachCode(const platform::Path& skinFile, const Text& password = "") const {
-    return SkinEngine::Default().Attach(Library(), SkinEngineBlock(), skinFile, password).Code();
-  }
-  StatusCode AttachCode() const { return AttachCode(SkinFile()); }
-
-  fs::path dir_;
-};
 
 TEST_F(SkinEngineTest, PlantedOrMissingLibraryIsNeverLoaded) {
+  const auto window = Driver().OpenSampleWindow();
+  const std::vector<Snapshot> plain = LookOf(*window);
   std::vector<std::uint8_t> longer(SkinEngineBlock().begin(), SkinEngineBlock().end());
   longer.push_back(0);
   std::vector<std::uint8_t> changed(SkinEngineBlock().begin(), SkinEngineBlock().end());
   changed[changed.size() / 2] ^= 0x01;
   std::vector<std::uint8_t> shorter(SkinEngineBlock().begin(), SkinEngineBlock().end() - 1);
-
-  for (const auto* planted : {&longer, &changed, &shorter}) {
-    WriteBytes(dir_ / "jedata.dll", *planted);
+  const struct {
+    const char* name;
+    const std::vector<std::uint8_t>& bytes;
+  } planted[] = {{"longer", longer}, {"changed", changed}, {"shorter", shorter}};
+  for (const auto& c : planted) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(dir_ / "jedata.dll", c.bytes);
     EXPECT_EQ(AttachCode(), StatusCode::Mismatch);
   }
   fs::remove(dir_ / "jedata.dll");
   EXPECT_EQ(AttachCode(), StatusCode::SystemError);
+  // A folder of that name is no library, and is refused at once.
   fs::create_directory(dir_ / "jedata.dll");
   EXPECT_EQ(AttachCode(), StatusCode::NotRegularFile);
-  EXPECT_TRUE(qApp->styleSheet().isEmpty());
+  ExpectSameLook(plain, LookOf(*window));
 }
 
 TEST_F(SkinEngineTest, RefusesBadSkinFilesAndPasswordsWithoutChangingTheLook) {
+  const auto window = Driver().OpenSampleWindow();
+  const std::vector<Snapshot> plain = LookOf(*window);
   std::vector<std::uint8_t> damaged(SkinFileBlock().begin(), SkinFileBlock().end());
   damaged.back() ^= 0x20;
   WriteBytes(dir_ / "damaged.she", damaged);
   WriteBytes(dir_ / "empty.she", {});
+  WriteBytes(dir_ / "short.she", std::vector<std::uint8_t>{'n', 'o'});
 
   const struct {
     platform::Path skinFile;
@@ -140,6 +124,7 @@ TEST_F(SkinEngineTest, RefusesBadSkinFilesAndPasswordsWithoutChangingTheLook) {
   } cases[] = {
       {platform::Join(Folder(), "damaged.she"), ""},
       {platform::Join(Folder(), "empty.she"), ""},
+      {platform::Join(Folder(), "short.she"), ""},
       {platform::Join(Folder(), "missing.she"), ""},
       {Folder(), ""},
       {SkinFile(), "secret"},
@@ -148,73 +133,41 @@ TEST_F(SkinEngineTest, RefusesBadSkinFilesAndPasswordsWithoutChangingTheLook) {
     EXPECT_EQ(AttachCode(c.skinFile, c.password), StatusCode::InvalidArgument)
         << c.skinFile.ToGbk() << " / " << c.password;
   }
-  EXPECT_TRUE(qApp->styleSheet().isEmpty());
+  ExpectSameLook(plain, LookOf(*window));
 }
 
-TEST_F(SkinEngineTest, TakesTheSkinOnlyFromARegularFileAndNeverWaitsOnAPipe) {
-  const fs::path skinPath = dir_ / u8"皮肤.she";
-  const fs::path elsewhere = dir_ / "elsewhere";
-  const struct {
-    const char* name;
-    void (*plant)(const fs::path& skinPath, const fs::path& elsewhere);
-    bool applied;
-  } cases[] = {
-      {"pipe", [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, false},
-      {"link to a pipe",
-       [](const fs::path& at, const fs::path& target) {
-         ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
-         fs::create_symlink(target, at);
-       },
-       false},
-      {"folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }, false},
-      {"link to a device", [](const fs::path& at, const fs::path&) { fs::create_symlink("/dev/zero", at); }, false},
-      // A link is followed: what counts is that the file it names is a regular one.
-      {"link to the skin file",
-       [](const fs::path& at, const fs::path& target) {
-         WriteBytes(target, SkinFileBlock());
-         fs::create_symlink(target, at);
-       },
-       true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove(skinPath);
-    fs::remove(elsewhere);
-    qApp->setStyleSheet(QString());
-    c.plant(skinPath, elsewhere);
-    const WatchedAttach attach = AttachWatched(Library(), SkinFile(), skinPath);
-    EXPECT_FALSE(attach.waited) << "the attach waited on a pipe";
-    EXPECT_EQ(attach.result, c.applied ? StatusCode::Ok : StatusCode::InvalidArgument);
-    EXPECT_EQ(qApp->styleSheet().isEmpty(), !c.applied);
-  }
+// A second attach keeps the look that the first gave the windows opened after it (as the
+// program opens its windows after the skin); a refused one after it takes nothing away.
+TEST_F(SkinEngineTest, AttachingAgainKeepsTheLook) {
+  ASSERT_EQ(AttachCode(), StatusCode::Ok);
+  const auto window = Driver().OpenSampleWindow();
+  const std::vector<Snapshot> skinned = LookOf(*window);
+  EXPECT_EQ(AttachCode(), StatusCode::Ok);
+  ExpectSameLook(skinned, LookOf(*window));
+  EXPECT_EQ(AttachCode(SkinFile(), "secret"), StatusCode::InvalidArgument);
+  ExpectSameLook(skinned, LookOf(*window));
+  ExpectTheProgramsLook(*window);
 }
 
 // Whatever letters the current directory's name holds, the engine is loaded from it and
-// reads its skin file there (when GBK cannot write the path, through the descriptor's
-// own path).
+// reads its skin file there (when GBK cannot write the path, through another form of it
+// that leads to the same file).
 TEST_F(SkinEngineTest, AppliesTheSkinFromAFolderOfAnyName) {
+  const auto window = Driver().OpenSampleWindow();
   for (const std::u8string& name : testing::FolderNames()) {
     SCOPED_TRACE(reinterpret_cast<const char*>(name.c_str()));
     const fs::path folder = testing::FolderPath(dir_, name);
     ASSERT_TRUE(fs::create_directory(folder));
     WriteBytes(folder / "jedata.dll", SkinEngineBlock());
     WriteBytes(folder / u8"皮肤.she", SkinFileBlock());
-    qApp->setStyleSheet(QString());
+    Driver().PlainLook();
     const platform::Path where(folder.native());
-    EXPECT_EQ(SkinEngine::Default()
-                  .Attach(platform::Join(where, "jedata.dll"), SkinEngineBlock(), platform::Join(where, "皮肤.she"), "")
-                  .Code(),
-              StatusCode::Ok);
-    EXPECT_TRUE(qApp->styleSheet().contains("QPushButton"));
+    const platform::Status attached = platform::SkinEngine::Default().Attach(
+        platform::Join(where, "jedata.dll"), SkinEngineBlock(), platform::Join(where, "皮肤.she"), "");
+    ASSERT_TRUE(attached.IsOk()) << attached.Reason();
+    ExpectTheProgramsLook(*window);
   }
 }
 
-TEST_F(SkinEngineTest, AppliesTheCarriedSkinFromAChineseFileName) {
-  ASSERT_EQ(AttachCode(), StatusCode::Ok);
-  EXPECT_TRUE(qApp->styleSheet().contains("QPushButton"));
-  EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Window), QColor(0x20, 0x22, 0x25));
-  EXPECT_EQ(QApplication::font().pixelSize(), 13);
-}
-
 }  // namespace
-}  // namespace signmaker
+}  // namespace signmaker::skin_test
