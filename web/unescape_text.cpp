@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "web/text_ops.h"
+#include "text/text_ops.h"
 
 // The decoding runs in five passes over the text, each of which frees what the pass
 // before it made as soon as it can: the preparation (GBK), the conversion to UTF-16,

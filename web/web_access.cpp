@@ -1,8 +1,8 @@
 #include "web/web_access.h"
 
+#include "text/text_ops.h"
 #include "web/cookies.h"
 #include "web/text_between.h"
-#include "web/text_ops.h"
 #include "web/url_parts.h"
 
 namespace signmaker {

@@ -1,6 +1,6 @@
 // The basic text operations on GBK texts. "中" is D6 D0 and "文" CE C4 in GBK;
 // "丄" is 81 41 and "乤" 81 61: two-byte characters whose second byte is "A" / "a".
-#include "web/text_ops.h"
+#include "text/text_ops.h"
 
 #include <gtest/gtest.h>
 

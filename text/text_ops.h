@@ -1,7 +1,7 @@
 #pragma once
-// The basic operations on GBK texts that the web helpers and the rest of the
-// program rely on. A byte of 0x80 or above starts a two-byte character (a lead
-// byte at the very end stands alone); every other byte is a one-byte character.
+// The basic operations on GBK texts that the whole program relies on. A byte of
+// 0x80 or above starts a two-byte character (a lead byte at the very end stands
+// alone); every other byte is a one-byte character.
 // Lengths and positions count bytes; positions are 1-based and NotFound (-1) means
 // that nothing was found. None of the operations fails or keeps state.
 
