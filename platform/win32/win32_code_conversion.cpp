@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/code_conversion.h"
+#include "text/utf8.h"
 
 namespace signmaker::platform {
 namespace {
@@ -163,45 +164,14 @@ std::wstring Utf8ToWide(std::string_view utf8) {
   wide.reserve(utf8.size());
   std::size_t at = 0;
   while (at < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[at]);
-    std::size_t length = 0;
-    char32_t point = 0;
-    if (lead < 0x80) {
-      length = 1;
-      point = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      point = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      point = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      point = lead & 0x07;
-    }
-    if (length == 0) {
+    const Utf8Char read = DecodeUtf8(utf8, at);
+    if (!read.valid) {
       wide += L'?';
+      if (read.cutOff) break;
       at += 1;
       continue;
     }
-    std::size_t got = 1;
-    while (got < length && at + got < utf8.size() &&
-           (static_cast<unsigned char>(utf8[at + got]) & 0xC0) == 0x80) {
-      point = (point << 6) | (static_cast<unsigned char>(utf8[at + got]) & 0x3F);
-      ++got;
-    }
-    if (got < length) {
-      wide += L'?';
-      if (at + got == utf8.size()) break;  // cut off at the end
-      at += 1;
-      continue;
-    }
-    const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
-    if (overlong || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-      wide += L'?';
-      at += 1;
-      continue;
-    }
+    char32_t point = read.point;
     if (point >= 0x10000) {
       point -= 0x10000;
       wide += static_cast<wchar_t>(0xD800 + (point >> 10));
@@ -209,7 +179,7 @@ std::wstring Utf8ToWide(std::string_view utf8) {
     } else {
       wide += static_cast<wchar_t>(point);
     }
-    at += length;
+    at += read.length;
   }
   return wide;
 }
