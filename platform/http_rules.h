@@ -21,12 +21,6 @@ namespace signmaker::platform::http {
 // Redirects followed at most, as a browser would.
 inline constexpr int RedirectLimit = 20;
 
-// True when `text` begins with `prefix`, ASCII letters compared without case.
-bool StartsWithNoCase(std::string_view text, std::string_view prefix);
-
-// `text` without spaces, tabs and line breaks at either end.
-std::string_view Trimmed(std::string_view text);
-
 // True for an http or https URL, and for a URL without a scheme (plain HTTP).
 bool IsHttpUrl(std::string_view url);
 

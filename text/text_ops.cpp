@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "text/ascii.h"
+
 namespace signmaker {
 namespace {
 
@@ -10,8 +12,6 @@ constexpr std::string_view FullWidthSpace = "\xA1\xA1";
 unsigned char Byte(std::string_view text, std::size_t offset) {
   return static_cast<unsigned char>(text[offset]);
 }
-
-char LowerByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Whether `needle` stands at byte `offset` of `text` (a character boundary).
 bool MatchesAt(std::string_view text, std::size_t offset, std::string_view needle,
@@ -22,7 +22,7 @@ bool MatchesAt(std::string_view text, std::size_t offset, std::string_view needl
   for (std::size_t i = 0; i < needle.size();) {
     const std::size_t length = CharLength(needle, i);
     if (length == 1 && Byte(needle, i) < 0x80) {
-      if (LowerByte(candidate[i]) != LowerByte(needle[i])) return false;
+      if (LowerAscii(candidate[i]) != LowerAscii(needle[i])) return false;
     } else if (candidate.substr(i, length) != needle.substr(i, length)) {
       return false;
     }
@@ -149,7 +149,7 @@ Text Lower(std::string_view text) {
   Text result(text);
   for (std::size_t offset = 0; offset < result.size();) {
     const std::size_t length = CharLength(result, offset);
-    if (length == 1) result[offset] = LowerByte(result[offset]);
+    if (length == 1) result[offset] = LowerAscii(result[offset]);
     offset += length;
   }
   return result;

@@ -35,6 +35,7 @@
 #include "platform/win32/wininet_api.h"
 #include "platform/win32/wininet_http_client.h"
 #include "platform/win32/wininet_request.h"
+#include "text/ascii.h"
 
 namespace signmaker::platform {
 namespace {
@@ -111,10 +112,10 @@ struct UrlParts {
 std::optional<UrlParts> SplitUrl(std::string_view url) {
   if (!http::IsHttpUrl(url)) return std::nullopt;
   UrlParts parts;
-  if (http::StartsWithNoCase(url, "https://")) {
+  if (StartsWithNoCase(url, "https://")) {
     parts.secure = true;
     url.remove_prefix(8);
-  } else if (http::StartsWithNoCase(url, "http://")) {
+  } else if (StartsWithNoCase(url, "http://")) {
     url.remove_prefix(7);
   }
   const std::size_t slash = std::min(url.find_first_of("/?#"), url.size());
@@ -151,7 +152,7 @@ bool EndedOnHttp(HINTERNET request) {
   std::wstring url(length / sizeof(wchar_t) + 1, L'\0');
   if (!WinInet()->InternetQueryOptionW(request, INTERNET_OPTION_URL, url.data(), &length)) return false;
   const Text narrow = win32::Narrow(url.c_str());
-  return http::StartsWithNoCase(narrow, "http://") || http::StartsWithNoCase(narrow, "https://");
+  return StartsWithNoCase(narrow, "http://") || StartsWithNoCase(narrow, "https://");
 }
 
 // The raw reply header block as text. A connection closed without a byte leaves WinInet
