@@ -8,19 +8,6 @@
 
 namespace signmaker::platform::http {
 
-bool IsHttpUrl(std::string_view url) {
-  return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://") ||
-         url.find("://") == std::string_view::npos;
-}
-
-std::string AuthorityOf(std::string_view url) {
-  const bool secure = StartsWithNoCase(url, "https://");
-  if (const std::size_t scheme = url.find("://"); scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
-  std::string authority(url.substr(0, std::min(url.find_first_of("/?#"), url.size())));
-  if (authority.find(':') == std::string::npos) authority += secure ? ":443" : ":80";
-  return authority;
-}
-
 bool IsPlainHost(std::string_view host) {
   if (host.empty()) return false;
   for (const char c : host) {

@@ -7,6 +7,38 @@
 #include "text/ascii.h"
 
 namespace signmaker::platform {
+namespace {
+
+// A URL's pieces around its authority.
+struct Pieces {
+  bool secure = false;         // it begins with "https://"
+  std::string_view authority;  // after the scheme's "://" (if any), up to the first "/", "?" or "#"
+  std::string_view rest;       // from there on
+};
+
+Pieces PiecesOf(std::string_view url) {
+  Pieces pieces;
+  pieces.secure = StartsWithNoCase(url, "https://");
+  if (const std::size_t scheme = url.find("://"); scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
+  const std::size_t end = std::min(url.find_first_of("/?#"), url.size());
+  pieces.authority = url.substr(0, end);
+  pieces.rest = url.substr(end);
+  return pieces;
+}
+
+}  // namespace
+
+bool IsHttpUrl(std::string_view url) {
+  return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://") ||
+         url.find("://") == std::string_view::npos;
+}
+
+Text AuthorityOf(std::string_view url) {
+  const Pieces pieces = PiecesOf(url);
+  Text authority(pieces.authority);
+  if (authority.find(':') == Text::npos) authority += ":" + std::to_string(DefaultPort(pieces.secure));
+  return authority;
+}
 
 int Url::Port() const { return port >= 1 && port <= 65535 ? port : DefaultPort(secure); }
 
@@ -20,18 +52,15 @@ Text Url::HostLine() const {
 Text Url::Origin() const { return (secure ? "https://" : "http://") + Authority(); }
 
 std::optional<Url> ParseUrl(std::string_view url) {
-  if (!http::IsHttpUrl(url)) return std::nullopt;
+  // Only "http://", "https://" or no "://" at all: the scheme that PiecesOf passes over
+  // is one of the two.
+  if (!IsHttpUrl(url)) return std::nullopt;
+  const Pieces pieces = PiecesOf(url);
   Url parts;
-  if (StartsWithNoCase(url, "https://")) {
-    parts.secure = true;
-    url.remove_prefix(8);
-  } else if (StartsWithNoCase(url, "http://")) {
-    url.remove_prefix(7);
-  }
-  const std::size_t slash = std::min(url.find_first_of("/?#"), url.size());
-  std::string_view authority = url.substr(0, slash);
-  parts.path = Text(url.substr(slash));
+  parts.secure = pieces.secure;
+  parts.path = Text(pieces.rest);
   parts.port = DefaultPort(parts.secure);
+  std::string_view authority = pieces.authority;
   const std::size_t colon = authority.rfind(':');
   if (colon != std::string_view::npos) {
     const std::string_view digits = authority.substr(colon + 1);

@@ -29,6 +29,14 @@ struct Url {
   Text Origin() const;
 };
 
+// True for an http or https URL, and for a URL without a scheme (plain HTTP).
+bool IsHttpUrl(std::string_view url);
+
+// The "host:port" of a URL, for saying where a request went: the text between its
+// scheme (if any) and the first "/", "?" or "#", with the scheme's own port when it
+// names none. Any text gives one, for the URL a client library reports back.
+Text AuthorityOf(std::string_view url);
+
 // An http or https URL taken apart: "http://" or "https://" in any case, or no scheme
 // (plain HTTP); the host up to the first "/", "?" or "#"; a ":port" after it of 1 to
 // 65535 (an empty one is the scheme's own); the rest is the path. nullopt for another

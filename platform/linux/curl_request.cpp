@@ -14,6 +14,7 @@
 #include "platform/linux/curl_http_client.h"
 #include "platform/linux/curl_session.h"
 #include "platform/linux/curl_transfer.h"
+#include "platform/url.h"
 
 namespace signmaker::platform {
 namespace {
@@ -172,7 +173,7 @@ Status CurlHttpClient::Send(const HttpRequest& request, HttpReply* reply) {
 
 Status CurlHttpClient::Get(const Text& url, HttpReply* reply, const std::shared_ptr<HttpCancellation>& cancellation) {
   *reply = {};
-  if (!http::IsHttpUrl(url)) return http::NotHttpUrl(url);
+  if (!IsHttpUrl(url)) return http::NotHttpUrl(url);
   if (IsCancelled(cancellation)) return http::Cancelled();
   curl::EasyHandle easy = curl::NewEasyHandle(curl::TimeBound::Whole);
   if (!easy) return curl::OutOfMemory();

@@ -227,8 +227,8 @@ Status OpenRequest(InternetRequest& request, const Url& url, std::wstring_view v
   request.KeepConnection(connection);
   if (connection == nullptr) return http::CannotConnect(url.Authority(), "error " + std::to_string(error));
   const HINTERNET opened =
-      WinInet()->HttpOpenRequestW(connection, std::wstring(verb).c_str(), win32::Wide(RequestTarget(url.path)).c_str(), L"HTTP/1.1",
-                                  nullptr, nullptr, flags, request.Context());
+      WinInet()->HttpOpenRequestW(connection, std::wstring(verb).c_str(), win32::Wide(RequestTarget(url.path)).c_str(),
+                                  L"HTTP/1.1", nullptr, nullptr, flags, request.Context());
   error = opened ? 0 : GetLastError();
   request.KeepRequest(opened);
   if (opened == nullptr) return http::CannotConnect(url.Authority(), "error " + std::to_string(error));
@@ -524,7 +524,7 @@ Status WinInetHttpClient::Get(const Text& url, HttpReply* reply,
   *reply = {};
   if (WinInet() == nullptr) return win32::WinInetMissing();
   const std::optional<Url> parts = ParseUrl(url);
-  if (!parts) return http::IsHttpUrl(url) ? http::HostRefused(url) : http::NotHttpUrl(url);
+  if (!parts) return IsHttpUrl(url) ? http::HostRefused(url) : http::NotHttpUrl(url);
   if (IsCancelled(cancellation)) return http::Cancelled();
   const HttpTimeLimits bounds = http::TimeLimits();
   return Bounded(
@@ -555,7 +555,7 @@ Status WinInetHttpClient::Open(const Text& url, const Text& headers, const Text&
   stream->reset();
   if (WinInet() == nullptr) return win32::WinInetMissing();
   const std::optional<Url> parts = ParseUrl(url);
-  if (!parts) return http::IsHttpUrl(url) ? http::HostRefused(url) : http::NotHttpUrl(url);
+  if (!parts) return IsHttpUrl(url) ? http::HostRefused(url) : http::NotHttpUrl(url);
   if (IsCancelled(cancellation)) return http::Cancelled();
   auto state = std::make_shared<StreamState>();
   state->url = *parts;

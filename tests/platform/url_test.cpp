@@ -10,6 +10,18 @@
 namespace signmaker::platform {
 namespace {
 
+TEST(Url, UrlsAndWhereTheyGo) {
+  EXPECT_TRUE(IsHttpUrl("http://a/"));
+  EXPECT_TRUE(IsHttpUrl("HTTPS://a/"));
+  EXPECT_TRUE(IsHttpUrl("a.example/x"));
+  EXPECT_FALSE(IsHttpUrl("ftp://a/"));
+  EXPECT_FALSE(IsHttpUrl("file:///etc/passwd"));
+  EXPECT_EQ(AuthorityOf("http://www.vobta.example/p/x.php"), "www.vobta.example:80");
+  EXPECT_EQ(AuthorityOf("https://a.example/x"), "a.example:443");
+  EXPECT_EQ(AuthorityOf("http://127.0.0.1:8080?x"), "127.0.0.1:8080");
+  EXPECT_EQ(AuthorityOf("http://[::1]:8080/x"), "[::1]:8080");  // what a client library reports back
+}
+
 TEST(Url, ParsesHttpAndHttpsUrls) {
   struct Case {
     const char* url;
