@@ -1,17 +1,8 @@
 #include "services/url_form.h"
 
+#include "text/ascii.h"
+
 namespace signmaker::services {
-namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
-
 std::optional<std::string> PercentDecoded(std::string_view encoded) {
   std::string bytes;
   bytes.reserve(encoded.size());
@@ -23,8 +14,8 @@ std::optional<std::string> PercentDecoded(std::string_view encoded) {
       bytes.push_back(c);
     } else {
       if (i + 2 >= encoded.size()) return std::nullopt;
-      const int high = HexValue(encoded[i + 1]);
-      const int low = HexValue(encoded[i + 2]);
+      const int high = HexDigitValue(static_cast<unsigned char>(encoded[i + 1]));
+      const int low = HexDigitValue(static_cast<unsigned char>(encoded[i + 2]));
       if (high < 0 || low < 0) return std::nullopt;
       bytes.push_back(static_cast<char>(high * 16 + low));
       i += 2;

@@ -29,6 +29,20 @@ TEST(Ascii, ComparesLettersWithoutCase) {
   }
 }
 
+// The percent escapes of a form and the \u escapes of a reply are read with it.
+TEST(Ascii, HexDigits) {
+  const std::pair<char32_t, int> cases[] = {
+      {U'0', 0}, {U'9', 9}, {U'a', 10}, {U'F', 15},
+      {U'/', -1}, {U':', -1}, {U'@', -1}, {U'G', -1}, {U'g', -1},
+      {U'\uFF10', -1},  // a full-width digit is no hexadecimal digit
+      {0xD6, -1},       // nor is a GBK byte
+  };
+  for (const auto& [c, value] : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(c));
+    EXPECT_EQ(HexDigitValue(c), value);
+  }
+}
+
 TEST(Ascii, TrimsBlanksAtBothEndsOnly) {
   EXPECT_EQ(Trimmed(" \t 1 2\r\n"), "1 2");
   EXPECT_EQ(Trimmed("\r\n \t"), "");
