@@ -68,6 +68,17 @@ std::size_t CharLength(std::string_view text, std::size_t offset) {
   return Byte(text, offset) >= 0x80 && offset + 1 < text.size() ? 2 : 1;
 }
 
+std::size_t GbkUnitLength(std::string_view rest) {
+  if (rest.empty()) return 0;
+  const unsigned char lead = Byte(rest, 0);
+  if (lead < 0x80) return 1;
+  if (lead >= 0x81 && lead <= 0xFE && rest.size() >= 2) {
+    const unsigned char trail = Byte(rest, 1);
+    if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) return 2;
+  }
+  return 0;
+}
+
 int Search(std::string_view text, std::string_view needle, int start, bool caseSensitive) {
   if (text.empty()) return NotFound;
   if (needle.empty()) return 1;

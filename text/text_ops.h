@@ -18,6 +18,11 @@ inline constexpr int NotFound = -1;
 // 2 for a lead byte with a byte after it, else 1.
 std::size_t CharLength(std::string_view text, std::size_t offset);
 
+// The byte length of the well-formed GBK character at the start of `rest`, as a code
+// conversion reads it: 1 for ASCII, 2 for a lead byte 81..FE with a trail byte 40..FE
+// other than 7F; 0 for anything else (a lone byte of 0x80 or above, an empty text).
+std::size_t GbkUnitLength(std::string_view rest);
+
 // The position of the first occurrence of `needle` in `text` at or after position
 // `start` (1 or less: from the first byte; beyond the end: nothing found). Matches
 // begin only at character boundaries. A case-insensitive search treats an ASCII

@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "platform/code_conversion.h"
 #include "platform/linux/iconv_descriptor.h"
+#include "text/text_ops.h"
 #include "text/utf8.h"
 
 namespace signmaker::platform {
@@ -26,14 +28,8 @@ IconvDescriptor OpenConverter(std::string_view from, std::string_view to) {
 // How many bytes of the source text that iconv refused make up one unit to replace.
 using SkipRule = std::size_t (*)(std::string_view rest);
 
-std::size_t SkipGbk(std::string_view rest) {
-  const auto lead = static_cast<unsigned char>(rest[0]);
-  if (lead >= 0x81 && lead <= 0xFE && rest.size() >= 2) {
-    const auto trail = static_cast<unsigned char>(rest[1]);
-    if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) return 2;
-  }
-  return 1;
-}
+// A byte that starts no well-formed GBK character is a unit of its own.
+std::size_t SkipGbk(std::string_view rest) { return std::max<std::size_t>(GbkUnitLength(rest), 1); }
 
 // A sequence that iconv refused as a whole (an overlong form, a surrogate) is one unit.
 std::size_t SkipUtf8(std::string_view rest) { return DecodeUtf8(rest, 0).length; }

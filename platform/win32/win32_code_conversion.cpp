@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/code_conversion.h"
+#include "text/text_ops.h"
 #include "text/utf8.h"
 
 namespace signmaker::platform {
@@ -112,18 +113,6 @@ std::optional<std::string> FromWideStrict(std::wstring_view wide, UINT codePage)
   return out;
 }
 
-// Length of the GBK unit at the start of `rest`: 1 for ASCII, 2 for a lead byte
-// 0x81..0xFE with a trail 0x40..0xFE but 0x7F; 0 for anything else.
-std::size_t GbkUnit(std::string_view rest) {
-  const auto lead = static_cast<unsigned char>(rest[0]);
-  if (lead < 0x80) return 1;
-  if (lead >= 0x81 && lead <= 0xFE && rest.size() >= 2) {
-    const auto trail = static_cast<unsigned char>(rest[1]);
-    if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) return 2;
-  }
-  return 0;
-}
-
 std::wstring GbkToWide(std::string_view gbk) {
   std::wstring wide;
   wide.reserve(gbk.size());
@@ -132,7 +121,7 @@ std::wstring GbkToWide(std::string_view gbk) {
     // The longest run of well-formed units goes to the system in one call.
     std::size_t end = at;
     while (end < gbk.size()) {
-      const std::size_t unit = GbkUnit(gbk.substr(end));
+      const std::size_t unit = GbkUnitLength(gbk.substr(end));
       if (unit == 0) break;
       end += unit;
     }
@@ -142,7 +131,7 @@ std::wstring GbkToWide(std::string_view gbk) {
     } else {
       // A unit that the code page leaves unassigned: convert one by one.
       for (std::size_t u = 0; u < run.size();) {
-        const std::size_t unit = GbkUnit(run.substr(u));
+        const std::size_t unit = GbkUnitLength(run.substr(u));
         const auto one = ToWideStrict(run.substr(u, unit), CodePageGbk);
         wide += one ? *one : std::wstring(L"?");
         u += unit;
@@ -220,7 +209,7 @@ class Win32CodeConversion final : public CodeConversion {
     // The system takes 0x80 and 0xFF for characters of code page 936; GBK has none there.
     if (*source == CodePageGbk) {
       for (std::size_t at = 0; at < input.size();) {
-        const std::size_t unit = GbkUnit(input.substr(at));
+        const std::size_t unit = GbkUnitLength(input.substr(at));
         if (unit == 0) return invalid;
         at += unit;
       }
