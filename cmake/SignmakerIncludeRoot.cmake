@@ -6,7 +6,7 @@
 # accident. The `platform` target gives this root to everything that links it; each
 # backend adds the source root for itself alone (PRIVATE), and so do the tests.
 set(SIGNMAKER_INCLUDE_ROOT ${PROJECT_BINARY_DIR}/include)
-set(SIGNMAKER_LOGIC_DIRS web download maker update app resources)
+set(SIGNMAKER_LOGIC_DIRS text web download maker update app resources)
 
 file(MAKE_DIRECTORY ${SIGNMAKER_INCLUDE_ROOT}/platform)
 foreach(dir IN LISTS SIGNMAKER_LOGIC_DIRS)

@@ -3,15 +3,10 @@
 #include <string>
 
 #include "platform/paths.h"
+#include "text/text_ops.h"
 
 namespace signmaker {
 namespace {
-
-// Byte length of the character starting at `at`: a byte of 0x80 or above starts a
-// two-byte character.
-std::size_t CharLength(std::string_view text, std::size_t at) {
-  return (static_cast<unsigned char>(text[at]) >= 0x80 && at + 1 < text.size()) ? 2 : 1;
-}
 
 // Position of the last one-byte character `c` in `text`, npos when there is none.
 std::size_t LastChar(std::string_view text, char c) {

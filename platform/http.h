@@ -23,6 +23,7 @@
 
 #include "platform/status.h"
 #include "platform/types.h"
+#include "platform/url.h"
 
 namespace signmaker::platform {
 
@@ -106,12 +107,10 @@ inline bool IsCancelled(const std::shared_ptr<HttpCancellation>& cancellation) {
 // One request as the form-posting routine sends it.
 struct HttpRequest {
   Text verb = "GET";            // request-line verb, sent as given
-  Text host;                    // connect to this host ...
-  int port = 80;                // ... on this port (outside 1 to 65535: 80, or 443 when secure)
-  Text path = "/";              // request target, query included, sent as given but for a fragment
-                                // (not sent), spaces and control bytes, and non-ASCII bytes before
-                                // the query (percent-encoded)
-  bool secure = false;          // TLS with certificate and host-name checks
+  Url url;                      // connect to its host and port (TLS with certificate and host-name
+                                // checks when secure) and ask for its path, sent as given but for a
+                                // fragment (not sent), spaces and control bytes, and non-ASCII bytes
+                                // before the query (percent-encoded)
   Text agent;                   // User-Agent (up to a line break), unless `headers` carries a User-Agent line of its own
   Text headers;                 // header lines separated by "\r\n", no trailing line break, sent in this order
   std::optional<Bytes> body;    // sent with a Content-Length when present (even when empty)

@@ -4,36 +4,9 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "text/ascii.h"
+
 namespace signmaker::platform::http {
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (lower(text[i]) != lower(prefix[i])) return false;
-  }
-  return true;
-}
-
-std::string_view Trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-bool IsHttpUrl(std::string_view url) {
-  return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://") ||
-         url.find("://") == std::string_view::npos;
-}
-
-std::string AuthorityOf(std::string_view url) {
-  const bool secure = StartsWithNoCase(url, "https://");
-  if (const std::size_t scheme = url.find("://"); scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
-  std::string authority(url.substr(0, std::min(url.find_first_of("/?#"), url.size())));
-  if (authority.find(':') == std::string::npos) authority += secure ? ":443" : ":80";
-  return authority;
-}
 
 bool IsPlainHost(std::string_view host) {
   if (host.empty()) return false;
@@ -145,7 +118,7 @@ const std::vector<Route>& Routes() {
 
 const Route* RouteFor(std::string_view host, int port) {
   for (const Route& route : Routes()) {
-    if (route.port == port && route.host.size() == host.size() && StartsWithNoCase(host, route.host)) return &route;
+    if (route.port == port && EqualsNoCase(host, route.host)) return &route;
   }
   return nullptr;
 }

@@ -21,18 +21,6 @@ namespace signmaker::platform::http {
 // Redirects followed at most, as a browser would.
 inline constexpr int RedirectLimit = 20;
 
-// True when `text` begins with `prefix`, ASCII letters compared without case.
-bool StartsWithNoCase(std::string_view text, std::string_view prefix);
-
-// `text` without spaces, tabs and line breaks at either end.
-std::string_view Trimmed(std::string_view text);
-
-// True for an http or https URL, and for a URL without a scheme (plain HTTP).
-bool IsHttpUrl(std::string_view url);
-
-// The "host:port" of an http or https URL, for saying where a request went.
-std::string AuthorityOf(std::string_view url);
-
 // A host name that cannot change the meaning of the URL or request built around it:
 // not empty, printable ASCII, none of "/?#@\:[]%".
 bool IsPlainHost(std::string_view host);

@@ -3,14 +3,10 @@
 #include <charconv>
 #include <optional>
 
+#include "text/ascii.h"
+
 namespace signmaker::services {
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 // A decimal number made of digits only; nothing for anything else or an overflow.
 std::optional<std::uint64_t> Number(std::string_view text) {
@@ -27,11 +23,7 @@ ByteRange RangeOf(std::string_view header, std::uint64_t size) {
   const ByteRange whole;
   header = Trimmed(header);
   constexpr std::string_view unit = "bytes=";
-  if (header.size() < unit.size()) return whole;
-  for (std::size_t i = 0; i < unit.size(); ++i) {
-    const char c = header[i];
-    if ((c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != unit[i]) return whole;
-  }
+  if (!StartsWithNoCase(header, unit)) return whole;
   const std::string_view ranges = Trimmed(header.substr(unit.size()));
   if (ranges.find(',') != std::string_view::npos) return whole;
   const std::size_t dash = ranges.find('-');

@@ -2,23 +2,13 @@
 
 #include <algorithm>
 
-#include "web/text_ops.h"
+#include "text/ascii.h"
+#include "text/text_ops.h"
 
 namespace signmaker::services {
-namespace {
-
-char LowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerLetter(x) == LowerLetter(y); });
-}
-
-}  // namespace
-
 std::string_view HttpRequest::Header(std::string_view name) const {
   for (const auto& [field, value] : headers) {
-    if (SameLetters(field, name)) return value;
+    if (EqualsNoCase(field, name)) return value;
   }
   return {};
 }

@@ -1,6 +1,7 @@
 #include "services/sign_forms.h"
 
 #include "services/url_form.h"
+#include "text/utf8.h"
 
 namespace signmaker::services {
 

@@ -20,7 +20,4 @@ std::optional<std::string> PercentDecoded(std::string_view encoded);
 // Nothing when a name or value holds a broken escape.
 std::optional<std::vector<FormField>> FormFields(std::string_view body);
 
-// Whether `bytes` is well-formed UTF-8.
-bool IsUtf8(std::string_view bytes);
-
 }  // namespace signmaker::services

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "text/utf8.h"
+
 namespace signmaker::skin {
 namespace {
 
@@ -42,40 +44,10 @@ void PutSection(std::vector<std::uint8_t>& out, const std::array<char, 4>& tag,
 
 std::vector<std::uint8_t> TextData(std::string_view text) { return {text.begin(), text.end()}; }
 
-// Well-formed UTF-8 without NUL, overlong forms, surrogates or values above U+10FFFF.
+// Well-formed UTF-8 without NUL.
 bool IsCleanUtf8(Span bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const std::uint8_t lead = bytes[i];
-    if (lead == 0) return false;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    if ((lead & 0xE0) == 0xC0) {
-      length = 2;
-      code = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3;
-      code = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4;
-      code = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (bytes.size() - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((bytes[i + k] & 0xC0) != 0x80) return false;
-      code = code << 6 | (bytes[i + k] & 0x3F);
-    }
-    constexpr std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return text.find('\0') == std::string_view::npos && IsUtf8(text);
 }
 
 std::optional<std::string> CleanText(Span bytes) {

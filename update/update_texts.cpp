@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "text/text_ops.h"
 #include "web/failure_texts.h"
-#include "web/text_ops.h"
 #include "web/url_parts.h"
 
 namespace signmaker {

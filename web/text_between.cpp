@@ -1,6 +1,6 @@
 #include "web/text_between.h"
 
-#include "web/text_ops.h"
+#include "text/text_ops.h"
 
 namespace signmaker {
 namespace {

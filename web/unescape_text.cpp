@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "web/text_ops.h"
+#include "text/ascii.h"
+#include "text/text_ops.h"
 
 // The decoding runs in five passes over the text, each of which frees what the pass
 // before it made as soon as it can: the preparation (GBK), the conversion to UTF-16,
@@ -26,14 +27,6 @@ bool IsLineTerminator(char16_t unit) {
   return unit == u'\n' || unit == u'\r' || unit == u'\u2028' || unit == u'\u2029';
 }
 
-// The value of the hexadecimal digit `unit`, or -1.
-int HexValue(char16_t unit) {
-  if (unit >= u'0' && unit <= u'9') return unit - u'0';
-  if (unit >= u'a' && unit <= u'f') return unit - u'a' + 10;
-  if (unit >= u'A' && unit <= u'F') return unit - u'A' + 10;
-  return -1;
-}
-
 bool IsOctalDigit(char16_t unit) { return unit >= u'0' && unit <= u'7'; }
 
 // The number written by the `count` hexadecimal digits at `at`, or nullopt.
@@ -41,7 +34,7 @@ std::optional<char16_t> HexNumber(std::u16string_view units, std::size_t at, std
   if (at + count > units.size()) return std::nullopt;
   unsigned value = 0;
   for (std::size_t i = at; i < at + count; ++i) {
-    const int digit = HexValue(units[i]);
+    const int digit = HexDigitValue(units[i]);
     if (digit < 0) return std::nullopt;
     value = value * 16 + static_cast<unsigned>(digit);
   }

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
+#include "text/text_ops.h"
 #include "web/text_between.h"
-#include "web/text_ops.h"
 
 namespace signmaker {
 namespace {

@@ -1,8 +1,8 @@
 #include "web/web_access.h"
 
+#include "text/text_ops.h"
 #include "web/cookies.h"
 #include "web/text_between.h"
-#include "web/text_ops.h"
 #include "web/url_parts.h"
 
 namespace signmaker {
@@ -82,10 +82,10 @@ Bytes WebAccess(std::string_view url, int method, std::string_view bodyText,
   request.verb = method == 1 ? "POST" : "GET";
   request.agent = AgentFor(headerText);
   request.proxy = proxy;
-  request.host = UrlHost(url);
-  request.port = UrlPort(url);
-  request.path = UrlPath(url);
-  request.secure = Lower(Left(url, 5)) == "https";
+  request.url.secure = Lower(Left(url, 5)) == "https";
+  request.url.host = UrlHost(url);
+  request.url.port = UrlPort(url);
+  request.url.path = UrlPath(url);
   request.useCookieStore = !cookieText.has_value();
   request.followRedirects = !noRedirect;
 

@@ -3,17 +3,10 @@
 #include <array>
 #include <string>
 
+#include "text/ascii.h"
+
 namespace signmaker::platform::curl {
 namespace {
-
-bool StartsWithIgnoringCase(std::string_view line, std::string_view prefix) {
-  if (line.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(line[i]) != lower(prefix[i])) return false;
-  }
-  return true;
-}
 
 bool Append(HeaderList& list, const std::string& entry) {
   curl_slist* grown = curl_slist_append(list.get(), entry.c_str());
@@ -37,7 +30,7 @@ HeaderList RequestHeaderList(std::string_view headers) {
     from = end + 2;
     if (line.empty()) continue;
     for (std::size_t i = 0; i < own_lines.size(); ++i) {
-      if (StartsWithIgnoringCase(line, own_lines[i])) caller_has[i] = true;
+      if (StartsWithNoCase(line, own_lines[i])) caller_has[i] = true;
     }
     std::string entry(line);
     // libcurl drops "Name:" (it reads it as "remove Name"); "Name;" is its way of

@@ -14,6 +14,7 @@
 #include "platform/linux/curl_http_client.h"
 #include "platform/linux/curl_session.h"
 #include "platform/linux/curl_transfer.h"
+#include "platform/url.h"
 
 namespace signmaker::platform {
 namespace {
@@ -122,7 +123,7 @@ Status Perform(CURL* handle, Received& received, const std::shared_ptr<HttpCance
 
 Status CurlHttpClient::Send(const HttpRequest& request, HttpReply* reply) {
   *reply = {};
-  if (!http::IsPlainHost(request.host)) return http::HostRefused(request.host);
+  if (!http::IsPlainHost(request.url.host)) return http::HostRefused(request.url.host);
   if (IsCancelled(request.cancellation)) return http::Cancelled();
   curl::EasyHandle easy = curl::NewEasyHandle(curl::TimeBound::Whole);
   curl::HeaderList headers = curl::RequestHeaderList(request.headers);
@@ -132,10 +133,7 @@ Status CurlHttpClient::Send(const HttpRequest& request, HttpReply* reply) {
   Received received;
   SetCommonOptions(handle, received);
 
-  // Port 0 (or any other impossible port) means the scheme's own.
-  const int port = request.port > 0 && request.port <= 65535 ? request.port : request.secure ? 443 : 80;
-  const std::string url = std::string(request.secure ? "https://" : "http://") + request.host + ":" +
-                          std::to_string(port) + http::RequestTargetOf(request.path, false);
+  const std::string url = request.url.Origin() + http::RequestTargetOf(request.url.path, false);
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle, CURLOPT_PATH_AS_IS, 1L);
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
@@ -167,7 +165,7 @@ Status CurlHttpClient::Send(const HttpRequest& request, HttpReply* reply) {
   }
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
   // The proxy serves plain HTTP only, as an "http=" proxy list does.
-  if (!request.secure && request.proxy && !request.proxy->empty()) {
+  if (!request.url.secure && request.proxy && !request.proxy->empty()) {
     curl_easy_setopt(handle, CURLOPT_PROXY, request.proxy->c_str());
   }
   return Perform(handle, received, request.cancellation, reply);
@@ -175,7 +173,7 @@ Status CurlHttpClient::Send(const HttpRequest& request, HttpReply* reply) {
 
 Status CurlHttpClient::Get(const Text& url, HttpReply* reply, const std::shared_ptr<HttpCancellation>& cancellation) {
   *reply = {};
-  if (!http::IsHttpUrl(url)) return http::NotHttpUrl(url);
+  if (!IsHttpUrl(url)) return http::NotHttpUrl(url);
   if (IsCancelled(cancellation)) return http::Cancelled();
   curl::EasyHandle easy = curl::NewEasyHandle(curl::TimeBound::Whole);
   if (!easy) return curl::OutOfMemory();

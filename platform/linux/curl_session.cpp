@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/http_rules.h"
+#include "platform/url.h"
 
 namespace signmaker::platform::curl {
 namespace {
@@ -58,7 +59,7 @@ EasyHandle NewEasyHandle(TimeBound bound) {
 Status FailureOf(CURL* handle, CURLcode result, TimeBound bound, bool replyArrived, std::int64_t received) {
   const char* url = nullptr;
   curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &url);
-  const std::string where = http::AuthorityOf(url != nullptr ? url : "");
+  const std::string where = AuthorityOf(url != nullptr ? url : "");
   const char* text = curl_easy_strerror(result);
   switch (result) {
     case CURLE_OPERATION_TIMEDOUT: {

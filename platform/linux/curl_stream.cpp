@@ -15,6 +15,7 @@
 #include "platform/linux/curl_http_client.h"
 #include "platform/linux/curl_session.h"
 #include "platform/linux/curl_transfer.h"
+#include "platform/url.h"
 
 namespace signmaker::platform {
 namespace {
@@ -31,7 +32,7 @@ class CurlStream final : public HttpStream {
 
   // Sends the request and waits for the reply's headers.
   Status Start(const Text& url, const Text& headers, const Text& agent) {
-    if (!http::IsHttpUrl(url)) return http::NotHttpUrl(url);
+    if (!IsHttpUrl(url)) return http::NotHttpUrl(url);
     if (transfer_.Cancelled()) return http::Cancelled();
     easy_ = curl::NewEasyHandle(curl::TimeBound::Stalls);
     if (!easy_) return curl::OutOfMemory();

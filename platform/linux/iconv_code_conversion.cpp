@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +11,8 @@
 
 #include "platform/code_conversion.h"
 #include "platform/linux/iconv_descriptor.h"
+#include "text/text_ops.h"
+#include "text/utf8.h"
 
 namespace signmaker::platform {
 namespace {
@@ -25,31 +28,11 @@ IconvDescriptor OpenConverter(std::string_view from, std::string_view to) {
 // How many bytes of the source text that iconv refused make up one unit to replace.
 using SkipRule = std::size_t (*)(std::string_view rest);
 
-std::size_t SkipGbk(std::string_view rest) {
-  const auto lead = static_cast<unsigned char>(rest[0]);
-  if (lead >= 0x81 && lead <= 0xFE && rest.size() >= 2) {
-    const auto trail = static_cast<unsigned char>(rest[1]);
-    if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) return 2;
-  }
-  return 1;
-}
+// A byte that starts no well-formed GBK character is a unit of its own.
+std::size_t SkipGbk(std::string_view rest) { return std::max<std::size_t>(GbkUnitLength(rest), 1); }
 
-std::size_t SkipUtf8(std::string_view rest) {
-  const auto lead = static_cast<unsigned char>(rest[0]);
-  std::size_t length = 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-  }
-  if (length > rest.size()) return 1;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(rest[i]) & 0xC0) != 0x80) return 1;
-  }
-  return length;
-}
+// A sequence that iconv refused as a whole (an overlong form, a surrogate) is one unit.
+std::size_t SkipUtf8(std::string_view rest) { return DecodeUtf8(rest, 0).length; }
 
 std::size_t SkipUtf16(std::string_view rest) {
   if (rest.size() < 2) return rest.size();

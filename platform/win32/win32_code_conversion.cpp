@@ -12,6 +12,8 @@
 #include <string>
 
 #include "platform/code_conversion.h"
+#include "text/text_ops.h"
+#include "text/utf8.h"
 
 namespace signmaker::platform {
 namespace {
@@ -111,18 +113,6 @@ std::optional<std::string> FromWideStrict(std::wstring_view wide, UINT codePage)
   return out;
 }
 
-// Length of the GBK unit at the start of `rest`: 1 for ASCII, 2 for a lead byte
-// 0x81..0xFE with a trail 0x40..0xFE but 0x7F; 0 for anything else.
-std::size_t GbkUnit(std::string_view rest) {
-  const auto lead = static_cast<unsigned char>(rest[0]);
-  if (lead < 0x80) return 1;
-  if (lead >= 0x81 && lead <= 0xFE && rest.size() >= 2) {
-    const auto trail = static_cast<unsigned char>(rest[1]);
-    if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) return 2;
-  }
-  return 0;
-}
-
 std::wstring GbkToWide(std::string_view gbk) {
   std::wstring wide;
   wide.reserve(gbk.size());
@@ -131,7 +121,7 @@ std::wstring GbkToWide(std::string_view gbk) {
     // The longest run of well-formed units goes to the system in one call.
     std::size_t end = at;
     while (end < gbk.size()) {
-      const std::size_t unit = GbkUnit(gbk.substr(end));
+      const std::size_t unit = GbkUnitLength(gbk.substr(end));
       if (unit == 0) break;
       end += unit;
     }
@@ -141,7 +131,7 @@ std::wstring GbkToWide(std::string_view gbk) {
     } else {
       // A unit that the code page leaves unassigned: convert one by one.
       for (std::size_t u = 0; u < run.size();) {
-        const std::size_t unit = GbkUnit(run.substr(u));
+        const std::size_t unit = GbkUnitLength(run.substr(u));
         const auto one = ToWideStrict(run.substr(u, unit), CodePageGbk);
         wide += one ? *one : std::wstring(L"?");
         u += unit;
@@ -163,45 +153,14 @@ std::wstring Utf8ToWide(std::string_view utf8) {
   wide.reserve(utf8.size());
   std::size_t at = 0;
   while (at < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[at]);
-    std::size_t length = 0;
-    char32_t point = 0;
-    if (lead < 0x80) {
-      length = 1;
-      point = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      point = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      point = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      point = lead & 0x07;
-    }
-    if (length == 0) {
+    const Utf8Char read = DecodeUtf8(utf8, at);
+    if (!read.valid) {
       wide += L'?';
+      if (read.cutOff) break;
       at += 1;
       continue;
     }
-    std::size_t got = 1;
-    while (got < length && at + got < utf8.size() &&
-           (static_cast<unsigned char>(utf8[at + got]) & 0xC0) == 0x80) {
-      point = (point << 6) | (static_cast<unsigned char>(utf8[at + got]) & 0x3F);
-      ++got;
-    }
-    if (got < length) {
-      wide += L'?';
-      if (at + got == utf8.size()) break;  // cut off at the end
-      at += 1;
-      continue;
-    }
-    const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
-    if (overlong || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-      wide += L'?';
-      at += 1;
-      continue;
-    }
+    char32_t point = read.point;
     if (point >= 0x10000) {
       point -= 0x10000;
       wide += static_cast<wchar_t>(0xD800 + (point >> 10));
@@ -209,7 +168,7 @@ std::wstring Utf8ToWide(std::string_view utf8) {
     } else {
       wide += static_cast<wchar_t>(point);
     }
-    at += length;
+    at += read.length;
   }
   return wide;
 }
@@ -250,7 +209,7 @@ class Win32CodeConversion final : public CodeConversion {
     // The system takes 0x80 and 0xFF for characters of code page 936; GBK has none there.
     if (*source == CodePageGbk) {
       for (std::size_t at = 0; at < input.size();) {
-        const std::size_t unit = GbkUnit(input.substr(at));
+        const std::size_t unit = GbkUnitLength(input.substr(at));
         if (unit == 0) return invalid;
         at += unit;
       }

@@ -35,6 +35,7 @@
 #include "platform/win32/wininet_api.h"
 #include "platform/win32/wininet_http_client.h"
 #include "platform/win32/wininet_request.h"
+#include "text/ascii.h"
 
 namespace signmaker::platform {
 namespace {
@@ -88,58 +89,6 @@ std::wstring WireText(std::string_view bytes) {
 // above 0x7E unchanged, so those are percent-encoded too.
 std::string RequestTarget(std::string_view path) { return http::RequestTargetOf(path, true); }
 
-// The Host line's value for `host` on `port` of the scheme.
-std::string HostValue(std::string_view host, int port, bool secure) {
-  std::string value(host);
-  if (port != (secure ? 443 : 80)) value += ":" + std::to_string(port);
-  return value;
-}
-
-// --- URLs ----------------------------------------------------------------------
-
-struct UrlParts {
-  bool secure = false;
-  std::string host;
-  int port = 80;
-  std::string target;  // path and query
-
-  std::string Authority() const { return host + ":" + std::to_string(port); }
-};
-
-// An http or https URL taken apart; a URL without a scheme is plain HTTP. nullopt for
-// any other scheme or a URL that does not name a plain host.
-std::optional<UrlParts> SplitUrl(std::string_view url) {
-  if (!http::IsHttpUrl(url)) return std::nullopt;
-  UrlParts parts;
-  if (http::StartsWithNoCase(url, "https://")) {
-    parts.secure = true;
-    url.remove_prefix(8);
-  } else if (http::StartsWithNoCase(url, "http://")) {
-    url.remove_prefix(7);
-  }
-  const std::size_t slash = std::min(url.find_first_of("/?#"), url.size());
-  std::string_view authority = url.substr(0, slash);
-  parts.target = RequestTarget(url.substr(slash));
-  parts.port = parts.secure ? 443 : 80;
-  const std::size_t colon = authority.rfind(':');
-  if (colon != std::string_view::npos) {
-    const std::string_view digits = authority.substr(colon + 1);
-    authority = authority.substr(0, colon);
-    if (!digits.empty()) {
-      int port = 0;
-      for (const char c : digits) {
-        if (c < '0' || c > '9' || port > 65535) return std::nullopt;
-        port = port * 10 + (c - '0');
-      }
-      if (port < 1 || port > 65535) return std::nullopt;
-      parts.port = port;
-    }
-  }
-  if (!http::IsPlainHost(authority)) return std::nullopt;
-  parts.host = std::string(authority);
-  return parts;
-}
-
 // The thread's work on a request that was given up: its result is thrown away.
 Status GivenUp() { return http::Cancelled(); }
 
@@ -151,7 +100,7 @@ bool EndedOnHttp(HINTERNET request) {
   std::wstring url(length / sizeof(wchar_t) + 1, L'\0');
   if (!WinInet()->InternetQueryOptionW(request, INTERNET_OPTION_URL, url.data(), &length)) return false;
   const Text narrow = win32::Narrow(url.c_str());
-  return http::StartsWithNoCase(narrow, "http://") || http::StartsWithNoCase(narrow, "https://");
+  return StartsWithNoCase(narrow, "http://") || StartsWithNoCase(narrow, "https://");
 }
 
 // The raw reply header block as text. A connection closed without a byte leaves WinInet
@@ -209,7 +158,7 @@ struct Outcome {
 // some has come: `*got` is 0 at the end of the body. InternetReadFile alone would wait
 // until it had filled `capacity`, which a reply that trickles may take minutes to do.
 // Fails as InternetFailure says; given up as GivenUp.
-Status ReadArrived(InternetRequest& request, std::uint8_t* piece, DWORD capacity, DWORD* got, const UrlParts& url,
+Status ReadArrived(InternetRequest& request, std::uint8_t* piece, DWORD capacity, DWORD* got, const Url& url,
                    std::chrono::milliseconds limit) {
   *got = 0;
   InternetRequest::Pending& memory = request.PendingMemory();
@@ -236,7 +185,7 @@ Status ReadArrived(InternetRequest& request, std::uint8_t* piece, DWORD capacity
 
 // Reads the whole body of a request whose headers have come, in blocks of at most
 // ReadBlock.
-Status ReadWholeBody(InternetRequest& request, const UrlParts& url, const HttpTimeLimits& bounds, Outcome& outcome) {
+Status ReadWholeBody(InternetRequest& request, const Url& url, const HttpTimeLimits& bounds, Outcome& outcome) {
   Bytes& body = outcome.reply.body;
   std::uint8_t block[ReadBlock];
   for (;;) {
@@ -266,11 +215,11 @@ Status TakeReplyHeaders(InternetRequest& request, Outcome& outcome) {
 
 // Connects the root of `request` to `url` (or its route) and opens a request for `verb`
 // with `flags`, adding the Host line of a routed host.
-Status OpenRequest(InternetRequest& request, const UrlParts& url, std::wstring_view verb, DWORD flags) {
+Status OpenRequest(InternetRequest& request, const Url& url, std::wstring_view verb, DWORD flags) {
   if (request.GivenUp()) return GivenUp();
-  const http::Route* route = http::RouteFor(url.host, url.port);
+  const http::Route* route = http::RouteFor(url.host, url.Port());
   const Text host = route ? route->connectHost : url.host;
-  const int port = route ? route->connectPort : url.port;
+  const int port = route ? route->connectPort : url.Port();
   const HINTERNET connection =
       WinInet()->InternetConnectW(request.Root(), win32::Wide(host).c_str(), static_cast<INTERNET_PORT>(port), nullptr,
                                   nullptr, INTERNET_SERVICE_HTTP, 0, request.Context());
@@ -278,13 +227,13 @@ Status OpenRequest(InternetRequest& request, const UrlParts& url, std::wstring_v
   request.KeepConnection(connection);
   if (connection == nullptr) return http::CannotConnect(url.Authority(), "error " + std::to_string(error));
   const HINTERNET opened =
-      WinInet()->HttpOpenRequestW(connection, std::wstring(verb).c_str(), win32::Wide(url.target).c_str(), L"HTTP/1.1",
-                                  nullptr, nullptr, flags, request.Context());
+      WinInet()->HttpOpenRequestW(connection, std::wstring(verb).c_str(), win32::Wide(RequestTarget(url.path)).c_str(),
+                                  L"HTTP/1.1", nullptr, nullptr, flags, request.Context());
   error = opened ? 0 : GetLastError();
   request.KeepRequest(opened);
   if (opened == nullptr) return http::CannotConnect(url.Authority(), "error " + std::to_string(error));
   if (route != nullptr) {
-    const std::wstring line = L"Host: " + win32::Wide(HostValue(url.host, url.port, url.secure));
+    const std::wstring line = L"Host: " + win32::Wide(url.HostLine());
     WinInet()->HttpAddRequestHeadersW(request.Request(), line.c_str(), static_cast<DWORD>(line.size()),
                                       HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
   }
@@ -292,7 +241,7 @@ Status OpenRequest(InternetRequest& request, const UrlParts& url, std::wstring_v
 }
 
 // Sends the opened request with `headers` and `body` and takes the reply's headers.
-Status SendRequest(InternetRequest& request, const UrlParts& url, const HttpTimeLimits& bounds, const Text& headers,
+Status SendRequest(InternetRequest& request, const Url& url, const HttpTimeLimits& bounds, const Text& headers,
                    const std::optional<Bytes>& body, Outcome& outcome) {
   // What the send reads may be read after the thread has stopped waiting for it.
   InternetRequest::Pending& memory = request.PendingMemory();
@@ -315,7 +264,7 @@ Status SendRequest(InternetRequest& request, const UrlParts& url, const HttpTime
 }
 
 // Opens the root handle of `request` with `agent` and `access`, and its time-outs.
-Status OpenRoot(InternetRequest& request, const UrlParts& url, const HttpTimeLimits& bounds, const Text& agent,
+Status OpenRoot(InternetRequest& request, const Url& url, const HttpTimeLimits& bounds, const Text& agent,
                 DWORD access, const wchar_t* proxy, const wchar_t* bypass) {
   if (request.GivenUp()) return GivenUp();
   if (!request.OpenRoot(WireText(agent), access, proxy, bypass)) {
@@ -384,7 +333,7 @@ constexpr DWORD ReadAheadPiece = 64 * 1024;
 
 struct StreamState {
   InternetRequest request;
-  UrlParts url;
+  Url url;
   HttpTimeLimits bounds;
   std::shared_ptr<HttpCancellation> cancellation;
   std::mutex mutex;
@@ -537,22 +486,17 @@ class WinInetStream final : public HttpStream {
 Status WinInetHttpClient::Send(const HttpRequest& request, HttpReply* reply) {
   *reply = {};
   if (WinInet() == nullptr) return win32::WinInetMissing();
-  if (!http::IsPlainHost(request.host)) return http::HostRefused(request.host);
+  if (!http::IsPlainHost(request.url.host)) return http::HostRefused(request.url.host);
   if (IsCancelled(request.cancellation)) return http::Cancelled();
   const HttpTimeLimits bounds = http::TimeLimits();
-  UrlParts url;
-  url.secure = request.secure;
-  url.host = request.host;
-  url.port = request.port > 0 && request.port <= 65535 ? request.port : request.secure ? 443 : 80;
-  url.target = RequestTarget(request.path);
   return Bounded(
       bounds, request.cancellation,
-      [request, url, bounds](InternetRequest& internet, Outcome& result) -> Status {
+      [request, url = request.url, bounds](InternetRequest& internet, Outcome& result) -> Status {
         // A line break in the agent would start a header line of its own.
         const Text agent = request.agent.substr(0, request.agent.find_first_of("\r\n"));
         // The proxy list "http=" names a proxy for plain HTTP only. Wine's WinInet would
         // take it for https as well, so a secure request opens its root handle direct.
-        const bool proxied = request.proxy.has_value() && !request.secure;
+        const bool proxied = request.proxy.has_value() && !url.secure;
         const std::wstring proxyList = proxied ? L"http=" + win32::Wide(*request.proxy) : std::wstring();
         if (Status opened = OpenRoot(internet, url, bounds, agent,
                                      proxied ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_DIRECT,
@@ -563,7 +507,7 @@ Status WinInetHttpClient::Send(const HttpRequest& request, HttpReply* reply) {
         DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NEED_FILE | INTERNET_FLAG_NO_UI;
         if (!request.useCookieStore) flags |= INTERNET_FLAG_NO_COOKIES;
         if (!request.followRedirects) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
-        flags |= request.secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
+        flags |= url.secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
         if (Status opened = OpenRequest(internet, url, win32::Wide(request.verb), flags); !opened.IsOk()) {
           return opened;
         }
@@ -579,8 +523,8 @@ Status WinInetHttpClient::Get(const Text& url, HttpReply* reply,
                               const std::shared_ptr<HttpCancellation>& cancellation) {
   *reply = {};
   if (WinInet() == nullptr) return win32::WinInetMissing();
-  const std::optional<UrlParts> parts = SplitUrl(url);
-  if (!parts) return http::IsHttpUrl(url) ? http::HostRefused(url) : http::NotHttpUrl(url);
+  const std::optional<Url> parts = ParseUrl(url);
+  if (!parts) return IsHttpUrl(url) ? http::HostRefused(url) : http::NotHttpUrl(url);
   if (IsCancelled(cancellation)) return http::Cancelled();
   const HttpTimeLimits bounds = http::TimeLimits();
   return Bounded(
@@ -610,8 +554,8 @@ Status WinInetHttpClient::Open(const Text& url, const Text& headers, const Text&
                                const std::shared_ptr<HttpCancellation>& cancellation) {
   stream->reset();
   if (WinInet() == nullptr) return win32::WinInetMissing();
-  const std::optional<UrlParts> parts = SplitUrl(url);
-  if (!parts) return http::IsHttpUrl(url) ? http::HostRefused(url) : http::NotHttpUrl(url);
+  const std::optional<Url> parts = ParseUrl(url);
+  if (!parts) return IsHttpUrl(url) ? http::HostRefused(url) : http::NotHttpUrl(url);
   if (IsCancelled(cancellation)) return http::Cancelled();
   auto state = std::make_shared<StreamState>();
   state->url = *parts;

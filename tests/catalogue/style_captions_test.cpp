@@ -7,7 +7,7 @@
 
 #include "maker/style_catalogue.h"
 #include "platform/code_conversion.h"
-#include "web/text_ops.h"
+#include "text/text_ops.h"
 
 namespace signmaker {
 namespace {

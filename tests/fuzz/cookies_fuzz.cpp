@@ -4,8 +4,8 @@
 #include <set>
 
 #include "tests/fuzz/fuzz_target.h"
+#include "text/text_ops.h"
 #include "web/cookies.h"
-#include "web/text_ops.h"
 
 using namespace signmaker;
 using signmaker::fuzz::Require;

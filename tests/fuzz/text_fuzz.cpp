@@ -2,8 +2,8 @@
 // inputs, splitting and joining give the text back, nothing reads out of bounds.
 
 #include "tests/fuzz/fuzz_target.h"
+#include "text/text_ops.h"
 #include "web/text_between.h"
-#include "web/text_ops.h"
 #include "web/url_parts.h"
 
 using namespace signmaker;

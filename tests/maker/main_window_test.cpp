@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, MakeShowsThePictureOfTheChosenStyle) {
   Press(u8"按钮1");
 
   ASSERT_EQ(http_.sent.size(), 1u);
-  EXPECT_EQ(http_.sent[0].path, "/p/re86.php");
+  EXPECT_EQ(http_.sent[0].url.path, "/p/re86.php");
   EXPECT_EQ(TextFromBytes(*http_.sent[0].body),
             "id=AB&id1609=vobta&id1608=vobta_com&id1=90&id2=&id3=&id4=%23FFA98F&idi=vobta&id5=391&id6=1");
   EXPECT_EQ(http_.fetched, std::vector<Text>{ServiceRoot + "pic/1.png"});

@@ -54,9 +54,9 @@ TEST(MakeSignTest, PostsTheFormOfTheChosenStyle) {
     ASSERT_EQ(http.sent.size(), 1u);
     const platform::HttpRequest& post = http.sent.front();
     EXPECT_EQ(post.verb, "POST");
-    EXPECT_EQ(post.host, ServiceHost);
-    EXPECT_EQ(post.port, 80);
-    EXPECT_EQ(post.path, c.path);
+    EXPECT_EQ(post.url.host, ServiceHost);
+    EXPECT_EQ(post.url.port, 80);
+    EXPECT_EQ(post.url.path, c.path);
     ASSERT_TRUE(post.body.has_value());
     EXPECT_EQ(TextFromBytes(*post.body), c.body);
     EXPECT_NE(post.headers.find("Content-Type: application/x-www-form-urlencoded"), Text::npos);

@@ -36,23 +36,5 @@ TEST(UrlFormTest, SplitsFieldsInOrderKeepingEmptyValues) {
   EXPECT_FALSE(FormFields("id=1&id2=%Z1"));
 }
 
-TEST(UrlFormTest, TellsUtf8FromOtherBytes) {
-  const std::pair<std::string, bool> cases[] = {
-      {"plain ASCII", true},
-      {"\xE4\xB8\xAD\xE6\x96\x87", true},          // two Chinese characters
-      {"\xF0\x9F\x98\x80", true},                  // outside the BMP
-      {"\xD6\xD0\xCE\xC4", false},                 // the same two characters in GBK
-      {"\xE4\xB8", false},                         // cut short
-      {"\xC0\xAF", false},                         // overlong
-      {"\xED\xA0\x80", false},                     // a surrogate
-      {"\xF4\x90\x80\x80", false},                 // past U+10FFFF
-      {"\x80", false},
-  };
-  for (const auto& [bytes, utf8] : cases) {
-    SCOPED_TRACE(bytes);
-    EXPECT_EQ(IsUtf8(bytes), utf8);
-  }
-}
-
 }  // namespace
 }  // namespace signmaker::services

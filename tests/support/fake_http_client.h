@@ -53,7 +53,7 @@ class FakeHttpClient : public platform::HttpClient {
   void QueueGetFailure(platform::Status status) { getAnswers_.push_back({std::move(status), {}}); }
 
   platform::Status Send(const platform::HttpRequest& request, platform::HttpReply* reply) override {
-    log->push_back("Send " + request.host + request.path);
+    log->push_back("Send " + request.url.host + request.url.path);
     sent.push_back(request);
     return Answered(sendAnswers_, sendAnswer, reply);
   }

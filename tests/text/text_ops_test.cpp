@@ -1,6 +1,6 @@
 // The basic text operations on GBK texts. "中" is D6 D0 and "文" CE C4 in GBK;
 // "丄" is 81 41 and "乤" 81 61: two-byte characters whose second byte is "A" / "a".
-#include "web/text_ops.h"
+#include "text/text_ops.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +121,35 @@ TEST(TextOps, ReplaceAll) {
 TEST(TextOps, LowerLeavesTwoByteCharactersAlone) {
   EXPECT_EQ(Lower("AbC-Z中丄"), "abc-z中丄");
   EXPECT_EQ(Lower("A\xC4"), "a\xC4");
+}
+
+// The program steps over any lead byte with the byte after it; a code conversion takes
+// only well-formed characters and replaces the rest byte by byte.
+TEST(TextOps, CharacterLengths) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t charLength;  // CharLength(text, 0)
+    std::size_t unitLength;  // GbkUnitLength(text)
+  };
+  const Case cases[] = {
+      {"ASCII", "a", 1, 1},
+      {"a GBK character", "中", 2, 2},
+      {"a trail byte that is a letter", "丄", 2, 2},
+      {"the highest character", "\xFE\xFE", 2, 2},
+      {"a lead byte last", "\xD6", 1, 0},
+      {"0x80 leads nothing", "\x80\x41", 2, 0},
+      {"0xFF leads nothing", "\xFF\x41", 2, 0},
+      {"a trail byte of 0x7F", "\x81\x7F", 2, 0},
+      {"a trail byte below 0x40", "\x81\x30", 2, 0},
+      {"a trail byte of 0xFF", "\x81\xFF", 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CharLength(c.text, 0), c.charLength);
+    EXPECT_EQ(GbkUnitLength(c.text), c.unitLength);
+  }
+  EXPECT_EQ(GbkUnitLength(""), 0u);
 }
 
 TEST(TextOps, LeftAndRight) {

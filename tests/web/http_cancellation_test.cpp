@@ -39,9 +39,9 @@ using Request = std::function<platform::Status(platform::HttpClient& client, con
 platform::Status SendTo(platform::HttpClient& client, const std::string& url) {
   platform::HttpRequest request;
   request.verb = "POST";
-  request.host = "127.0.0.1";
-  request.port = std::stoi(url.substr(url.rfind(':') + 1));
-  request.path = "/f";
+  request.url.host = "127.0.0.1";
+  request.url.port = std::stoi(url.substr(url.rfind(':') + 1));
+  request.url.path = "/f";
   request.body = BytesFromText("q=1");
   platform::HttpReply reply;
   platform::Status status = client.Send(request, &reply);

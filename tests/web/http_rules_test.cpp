@@ -91,17 +91,6 @@ TEST(HttpRules, StatusLinesAndHeaderValues) {
   EXPECT_EQ(HeaderValueOf(headers, "Location"), std::nullopt);
 }
 
-TEST(HttpRules, UrlsAndWhereTheyGo) {
-  EXPECT_TRUE(IsHttpUrl("http://a/"));
-  EXPECT_TRUE(IsHttpUrl("HTTPS://a/"));
-  EXPECT_TRUE(IsHttpUrl("a.example/x"));
-  EXPECT_FALSE(IsHttpUrl("ftp://a/"));
-  EXPECT_FALSE(IsHttpUrl("file:///etc/passwd"));
-  EXPECT_EQ(AuthorityOf("http://www.vobta.example/p/x.php"), "www.vobta.example:80");
-  EXPECT_EQ(AuthorityOf("https://a.example/x"), "a.example:443");
-  EXPECT_EQ(AuthorityOf("http://127.0.0.1:8080?x"), "127.0.0.1:8080");
-}
-
 TEST(HttpRules, RoutesTakeOnlyWholeEntries) {
   const std::vector<Route> routes = ParseRoutes(
       "www.vobta.example:80:127.0.0.1:8080,,bad,a:1:b,a:0:b:1,a:1:b:65536,a b:1:b:2,"

@@ -35,9 +35,9 @@ TEST(Routing, ListedHostsReachTheirRouteWithTheirOwnHostLine) {
 
   platform::HttpRequest post;
   post.verb = "POST";
-  post.host = "shop.example";
-  post.port = 80;
-  post.path = "/p/x.php";
+  post.url.host = "shop.example";
+  post.url.port = 80;
+  post.url.path = "/p/x.php";
   post.body = BytesFromText("a=1");
   platform::HttpReply reply;
   EXPECT_TRUE(client.Send(post, &reply).IsOk());

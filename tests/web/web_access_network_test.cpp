@@ -365,9 +365,9 @@ TEST(HttpClientSend, TargetAgentAndHost) {
     ScriptedHttpServer server;
     server.Enqueue(HttpResponse(200));
     platform::HttpRequest request;
-    request.host = "127.0.0.1";
-    request.port = server.Port();
-    request.path = c.path;
+    request.url.host = "127.0.0.1";
+    request.url.port = server.Port();
+    request.url.path = c.path;
     request.agent = c.agent;
     platform::HttpReply reply;
     EXPECT_TRUE(platform::HttpClient::Default().Send(request, &reply).IsOk());
@@ -383,8 +383,8 @@ TEST(HttpClientSend, TargetAgentAndHost) {
   SCOPED_TRACE("a host that would change the URL's meaning is not asked");
   ScriptedHttpServer server;
   platform::HttpRequest request;
-  request.host = "127.0.0.1:" + std::to_string(server.Port()) + "/x?";
-  request.port = server.Port();
+  request.url.host = "127.0.0.1:" + std::to_string(server.Port()) + "/x?";
+  request.url.port = server.Port();
   platform::HttpReply reply;
   EXPECT_EQ(platform::HttpClient::Default().Send(request, &reply).Code(), platform::StatusCode::InvalidArgument);
   EXPECT_EQ(reply.rawHeaders, std::nullopt);

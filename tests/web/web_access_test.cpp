@@ -143,10 +143,10 @@ TEST(WebAccessRequest, UrlSwitchesAndProxy) {
     WebAccess(c.url, 0, {}, nullptr, nullptr, nullptr, nullptr, c.noRedirect, nullptr, c.proxy,
               nullptr, client);
     ASSERT_EQ(client.sent.size(), 1u);
-    EXPECT_EQ(client.sent.back().host, c.host);
-    EXPECT_EQ(client.sent.back().port, c.port);
-    EXPECT_EQ(client.sent.back().path, c.path);
-    EXPECT_EQ(client.sent.back().secure, c.secure);
+    EXPECT_EQ(client.sent.back().url.host, c.host);
+    EXPECT_EQ(client.sent.back().url.port, c.port);
+    EXPECT_EQ(client.sent.back().url.path, c.path);
+    EXPECT_EQ(client.sent.back().url.secure, c.secure);
     EXPECT_EQ(client.sent.back().followRedirects, !c.noRedirect);
     EXPECT_EQ(client.sent.back().proxy, c.proxy);
   }

@@ -1,6 +1,8 @@
-#include "web/text_ops.h"
+#include "text/text_ops.h"
 
 #include <string>
+
+#include "text/ascii.h"
 
 namespace signmaker {
 namespace {
@@ -11,8 +13,6 @@ unsigned char Byte(std::string_view text, std::size_t offset) {
   return static_cast<unsigned char>(text[offset]);
 }
 
-char LowerByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Whether `needle` stands at byte `offset` of `text` (a character boundary).
 bool MatchesAt(std::string_view text, std::size_t offset, std::string_view needle,
                bool caseSensitive) {
@@ -22,7 +22,7 @@ bool MatchesAt(std::string_view text, std::size_t offset, std::string_view needl
   for (std::size_t i = 0; i < needle.size();) {
     const std::size_t length = CharLength(needle, i);
     if (length == 1 && Byte(needle, i) < 0x80) {
-      if (LowerByte(candidate[i]) != LowerByte(needle[i])) return false;
+      if (LowerAscii(candidate[i]) != LowerAscii(needle[i])) return false;
     } else if (candidate.substr(i, length) != needle.substr(i, length)) {
       return false;
     }
@@ -66,6 +66,17 @@ bool IsSpaceAt(std::string_view text, std::size_t offset, std::size_t length) {
 
 std::size_t CharLength(std::string_view text, std::size_t offset) {
   return Byte(text, offset) >= 0x80 && offset + 1 < text.size() ? 2 : 1;
+}
+
+std::size_t GbkUnitLength(std::string_view rest) {
+  if (rest.empty()) return 0;
+  const unsigned char lead = Byte(rest, 0);
+  if (lead < 0x80) return 1;
+  if (lead >= 0x81 && lead <= 0xFE && rest.size() >= 2) {
+    const unsigned char trail = Byte(rest, 1);
+    if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) return 2;
+  }
+  return 0;
 }
 
 int Search(std::string_view text, std::string_view needle, int start, bool caseSensitive) {
@@ -149,7 +160,7 @@ Text Lower(std::string_view text) {
   Text result(text);
   for (std::size_t offset = 0; offset < result.size();) {
     const std::size_t length = CharLength(result, offset);
-    if (length == 1) result[offset] = LowerByte(result[offset]);
+    if (length == 1) result[offset] = LowerAscii(result[offset]);
     offset += length;
   }
   return result;

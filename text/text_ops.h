@@ -1,7 +1,7 @@
 #pragma once
-// The basic operations on GBK texts that the web helpers and the rest of the
-// program rely on. A byte of 0x80 or above starts a two-byte character (a lead
-// byte at the very end stands alone); every other byte is a one-byte character.
+// The basic operations on GBK texts that the whole program relies on. A byte of
+// 0x80 or above starts a two-byte character (a lead byte at the very end stands
+// alone); every other byte is a one-byte character.
 // Lengths and positions count bytes; positions are 1-based and NotFound (-1) means
 // that nothing was found. None of the operations fails or keeps state.
 
@@ -17,6 +17,11 @@ inline constexpr int NotFound = -1;
 // The byte length of the character that begins at byte `offset` (0-based) of `text`:
 // 2 for a lead byte with a byte after it, else 1.
 std::size_t CharLength(std::string_view text, std::size_t offset);
+
+// The byte length of the well-formed GBK character at the start of `rest`, as a code
+// conversion reads it: 1 for ASCII, 2 for a lead byte 81..FE with a trail byte 40..FE
+// other than 7F; 0 for anything else (a lone byte of 0x80 or above, an empty text).
+std::size_t GbkUnitLength(std::string_view rest);
 
 // The position of the first occurrence of `needle` in `text` at or after position
 // `start` (1 or less: from the first byte; beyond the end: nothing found). Matches
