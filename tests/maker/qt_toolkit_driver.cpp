@@ -133,6 +133,8 @@ class QtDriver final : public ToolkitDriver {
     EXPECT_TRUE(QTest::qWaitForWindowActive(&Form(window)));
   }
   void Focus(Window& window, std::string_view control) override {
+    // The focus goes within the active window; a person clicks the window first.
+    if (QApplication::activeWindow() != &Form(window)) QApplication::setActiveWindow(&Form(window));
     Child(window, control)->setFocus(Qt::TabFocusReason);
   }
   void Click(Window& window, std::string_view control) override {
@@ -179,6 +181,8 @@ class QtDriver final : public ToolkitDriver {
       for (int i = 0; i <= item; ++i) QTest::keyClick(menu, Qt::Key_Down);
       QTest::keyClick(menu, Qt::Key_Return);
     }
+    // The window system gives the window its activation back once the menu has gone.
+    QApplication::setActiveWindow(&Form(window));
     QApplication::processEvents();
     return texts;
   }

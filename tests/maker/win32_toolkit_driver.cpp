@@ -217,7 +217,9 @@ void AnswerSaveDialogWhenOpen(const std::string& path, bool replace, SaveDialogS
 void AnswerReplaceQuestion(HWND dialog, bool replace, SaveDialogSeen* seen, int attempts);
 
 // Runs `task` on the window thread after `delay` ms, from whatever loop runs the thread's
-// messages then (a dialog's included), letting that loop run its other messages first.
+// messages then (a menu's or a dialog's included), letting that loop run its other
+// messages first. (A task posted to the window thread may run before messages posted
+// ahead of it: one message runs every task queued by then.)
 std::map<UINT_PTR, std::function<void()>>& LaterTasks() {
   static std::map<UINT_PTR, std::function<void()>> tasks;
   return tasks;
@@ -232,6 +234,33 @@ void CALLBACK RunLater(HWND, UINT, UINT_PTR timer, DWORD) {
 }
 void Later(UINT delay, std::function<void()> task) {
   if (const UINT_PTR timer = ::SetTimer(nullptr, 0, delay, &RunLater)) LaterTasks()[timer] = std::move(task);
+}
+
+// Once a context menu is open: notes its texts into `*texts` and chooses the item at
+// `item` with the arrow keys and Return (Escape for -1). Looks again a little later until
+// it is open, `attempts` times at most.
+void ChooseFromMenuWhenOpen(std::vector<std::string>* texts, int item, int attempts) {
+  HWND shown = ::FindWindowW(L"#32768", nullptr);
+  const auto menu = shown != nullptr ? reinterpret_cast<HMENU>(::SendMessageW(shown, MN_GETHMENU, 0, 0)) : nullptr;
+  if (menu == nullptr) {
+    if (attempts > 0) Later(20, [=] { ChooseFromMenuWhenOpen(texts, item, attempts - 1); });
+    return;
+  }
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+    wchar_t text[256] = {};
+    ::GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+    texts->push_back(Utf8(text));
+  }
+  const auto press = [shown](WPARAM key) {
+    ::PostMessageW(shown, WM_KEYDOWN, key, 1);
+    ::PostMessageW(shown, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+  };
+  if (item < 0) {
+    press(VK_ESCAPE);
+    return;
+  }
+  for (int i = 0; i <= item; ++i) press(VK_DOWN);
+  press(VK_RETURN);
 }
 
 class Win32Driver final : public ToolkitDriver {
@@ -313,33 +342,13 @@ class Win32Driver final : public ToolkitDriver {
     HoldKey(VK_CONTROL, false);
   }
   std::vector<std::string> ChooseFromContextMenu(Window& window, std::string_view control, int item) override {
-    // The menu runs a loop of its own, in which this reads it and chooses: posted after
-    // the click, the task runs once the menu is open.
+    // The menu runs a loop of its own, in which this reads it and chooses.
     HWND target = MouseTarget(Handle(window, control));
     RECT area{};
     ::GetClientRect(target, &area);
     PostMouse(target, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, Middle(area));
     std::vector<std::string> texts;
-    Toolkit().PostToWindowThread([&texts, item] {
-      HWND shown = ::FindWindowW(L"#32768", nullptr);
-      const auto menu = shown != nullptr ? reinterpret_cast<HMENU>(::SendMessageW(shown, MN_GETHMENU, 0, 0)) : nullptr;
-      if (menu == nullptr) return;
-      for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
-        wchar_t text[256] = {};
-        ::GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
-        texts.push_back(Utf8(text));
-      }
-      const auto press = [shown](WPARAM key) {
-        ::PostMessageW(shown, WM_KEYDOWN, key, 1);
-        ::PostMessageW(shown, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
-      };
-      if (item < 0) {
-        press(VK_ESCAPE);
-        return;
-      }
-      for (int i = 0; i <= item; ++i) press(VK_DOWN);
-      press(VK_RETURN);
-    });
+    ChooseFromMenuWhenOpen(&texts, item, 50);
     RunPending();
     return texts;
   }
@@ -359,8 +368,8 @@ class Win32Driver final : public ToolkitDriver {
     HoldKey(VK_LBUTTON, true);
     ::PostMessageW(source, WM_LBUTTONDOWN, MK_LBUTTON, from);
     ::PostMessageW(source, WM_MOUSEMOVE, MK_LBUTTON, away);
-    // Posted after the press and the move, it runs inside the drag's loop.
-    Toolkit().PostToWindowThread([] {
+    // Run inside the drag's loop.
+    Later(20, [] {
       HoldKey(VK_LBUTTON, false);
       ::PostMessageW(::GetCapture(), WM_LBUTTONUP, 0, 0);
     });
