@@ -200,6 +200,11 @@ bool ScriptedHttpServer::WaitForRequests(std::size_t count, std::chrono::millise
   return changed_.wait_for(lock, limit, [&] { return requests_.size() >= count; });
 }
 
+bool ScriptedHttpServer::WaitForClosesDuringHold(std::size_t count, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return closesDuringHold_ >= count; });
+}
+
 void ScriptedHttpServer::AcceptLoop() {
   for (;;) {
     {
@@ -236,6 +241,27 @@ bool ScriptedHttpServer::Hold(std::chrono::milliseconds span) {
   std::unique_lock lock(mutex_);
   changed_.wait_for(lock, span, [this] { return stopping_; });
   return !stopping_;
+}
+
+bool ScriptedHttpServer::HoldOpen(Socket connection, std::chrono::milliseconds span) {
+  const auto until = std::chrono::steady_clock::now() + span;
+  while (std::chrono::steady_clock::now() < until) {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return false;
+    }
+    if (!Readable(connection)) continue;
+    char next = 0;
+    if (::recv(connection, &next, 1, MSG_PEEK) <= 0) {
+      std::lock_guard lock(mutex_);
+      ++closesDuringHold_;
+      changed_.notify_all();
+      return false;
+    }
+    // The bytes of a next request wait until the hold is over.
+    if (!Hold(std::chrono::milliseconds(PollMilliseconds))) return false;
+  }
+  return true;
 }
 
 bool ScriptedHttpServer::Send(Socket connection, std::string_view bytes) {
@@ -309,7 +335,7 @@ void ScriptedHttpServer::Serve(Socket connection) {
 
     const ScriptedReply reply = ReplyFor(request);
     if (!Send(connection, reply.bytes) || !SendRest(connection, reply)) break;
-    if (reply.holdFor.count() > 0 && !Hold(reply.holdFor)) break;
+    if (reply.holdFor.count() > 0 && !HoldOpen(connection, reply.holdFor)) break;
     open = reply.keepAlive;
   }
   ::shutdown(connection, ShutBoth);

@@ -84,6 +84,9 @@ class ScriptedHttpServer {
   std::vector<RecordedRequest> Requests() const;
   // Waits until `count` requests have arrived or `limit` has passed; true when they have.
   bool WaitForRequests(std::size_t count, std::chrono::milliseconds limit) const;
+  // Waits until the client has closed `count` connections while the server held them
+  // (ScriptedReply::holdFor), or `limit` has passed; true when it has.
+  bool WaitForClosesDuringHold(std::size_t count, std::chrono::milliseconds limit) const;
 
  private:
   void AcceptLoop();
@@ -91,6 +94,9 @@ class ScriptedHttpServer {
   ScriptedReply ReplyFor(const RecordedRequest& request);
   // Sleeps up to `span`, less when the server stops; false once it has stopped.
   bool Hold(std::chrono::milliseconds span);
+  // Holds `connection` open and silent for `span`; false when the server stops or the
+  // client closes the connection first (which is counted).
+  bool HoldOpen(Socket connection, std::chrono::milliseconds span);
   // Sends all of `bytes`; false when the client has gone or the server stops.
   bool Send(Socket connection, std::string_view bytes);
   // Sends what `reply` holds after its bytes: the stream, then the trickle.
@@ -104,6 +110,7 @@ class ScriptedHttpServer {
   std::deque<ScriptedReply> queue_;
   Handler handler_;
   std::vector<RecordedRequest> requests_;
+  std::size_t closesDuringHold_ = 0;
   std::vector<std::thread> connections_;
   std::thread acceptor_;
 };
