@@ -4,6 +4,11 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <cstdio>
+#include <string_view>
+
+#include "app/startup_checks.h"
 #endif
 
 namespace {
@@ -30,5 +35,49 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   return Run();
 }
 #else
-int main() { return Run(); }
+namespace {
+
+constexpr char Usage[] =
+    "Usage: signmaker [--help | --version]\n"
+    "Makes photos of someone holding a sign with your words: pick one of the picture\n"
+    "styles, type the words and press the make button; the picture service draws the\n"
+    "photo, and the save button writes it to the desktop folder.\n"
+    "\n"
+    "  --help     show this help and end\n"
+    "  --version  show the version and end\n"
+    "\n"
+    "The skin files go to $XDG_CACHE_HOME/signmaker (~/.cache/signmaker when it is unset).\n";
+
+// 0 when everything written to `stream` has reached it, else 1.
+int Written(std::FILE* stream) { return std::fflush(stream) == 0 && !std::ferror(stream) ? 0 : 1; }
+
+// A command line with an argument is answered on the standard streams alone: no window
+// and no display are needed for it. Gives the exit code: 1 when the answer could not be
+// written.
+int AnswerCommandLine(int argc, char** argv) {
+  const std::string_view argument = argc == 2 ? argv[1] : "";
+  if (argument == "--version") {
+    const std::string_view version = signmaker::CurrentVersion;
+    std::printf("signmaker %.*s\n", static_cast<int>(version.size()), version.data());
+    return Written(stdout);
+  }
+  if (argument == "--help" || argument == "-h") {
+    std::fputs(Usage, stdout);
+    return Written(stdout);
+  }
+  if (argc > 2) {
+    std::fputs("signmaker: one argument at most\n", stderr);
+  } else {
+    std::fprintf(stderr, "signmaker: unknown argument %s\n", argv[1]);
+  }
+  std::fputs("Try 'signmaker --help'.\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) return AnswerCommandLine(argc, argv);
+  return Run();
+}
 #endif

@@ -1,8 +1,12 @@
 #include "app/startup_checks.h"
 
+#include <string>
+
 #include "app/program.h"
+#include "maker/make_sign.h"
 #include "platform/paths.h"
 #include "resources/skin_blocks.h"
+#include "web/failure_texts.h"
 #include "web/text_between.h"
 
 namespace signmaker {
@@ -12,40 +16,75 @@ constexpr std::uint32_t HiddenAndSystem = platform::FileAttributeHidden | platfo
 
 Bytes BytesOf(std::span<const std::uint8_t> block) { return Bytes(block.begin(), block.end()); }
 
+// Why the published version could not be read from what the version channel gave;
+// empty when it could: the request brought a success and a version between two "&".
+Text WhyVersionUnread(const platform::Status& fetched, int status, const Text& latest) {
+  if (!fetched.IsOk()) return FailurePhrase(fetched);
+  if (status < 200 || status > 299) return "回复状态 " + std::to_string(status);
+  if (latest.empty()) return "回复中没有版本号";
+  return {};
+}
+
 }  // namespace
 
-void ApplySkin(platform::Runtime& runtime, platform::SkinEngine& skin) {
-  platform::Path directory;
+SkinOutcome ApplySkin(platform::Runtime& runtime, platform::SkinEngine& skin) {
+  platform::Path folder;
   // Without it the names would point at the file system's root.
-  if (platform::Status found = runtime.CurrentDirectory(&directory); !found.IsOk()) {
-    runtime.LogFailure("skin: find the current directory", found);
-    return;
+  if (platform::Status found = runtime.SkinFolder(&folder); !found.IsOk()) {
+    runtime.LogFailure("skin: find the skin folder", found);
+    return {found, {}};
   }
-  const platform::Path engineFile = platform::Join(directory, SkinEngineFileName);
-  const platform::Path skinFile = platform::Join(directory, SkinFileName);
-  // No step stops the next: a file left from an earlier start may still serve.
-  const auto note = [&runtime](const Text& attempted, const platform::Status& status) {
-    if (!status.IsOk()) runtime.LogFailure("skin: " + attempted, status);
-  };
+  const platform::Path engineFile = platform::Join(folder, SkinEngineFileName);
+  const platform::Path skinFile = platform::Join(folder, SkinFileName);
   const Text engineName = engineFile.ToGbk();
   const Text skinName = skinFile.ToGbk();
-  note("write " + engineName, runtime.WriteFile(engineFile, BytesOf(SkinEngineBlock())));
-  note("write " + skinName, runtime.WriteFile(skinFile, BytesOf(SkinFileBlock())));
-  note("hide " + engineName, runtime.SetFileAttributeBits(engineFile, HiddenAndSystem));
-  note("hide " + skinName, runtime.SetFileAttributeBits(skinFile, HiddenAndSystem));
-  note("attach " + engineName + " with " + skinName, skin.Attach(engineFile, SkinEngineBlock(), skinFile, ""));
+  SkinOutcome outcome;
+  // No step stops the next: a file left from an earlier start may still serve. The
+  // first failure is the one the user is told of, should the skin not be applied.
+  const auto note = [&](const Text& attempted, const Text& where, const platform::Status& status) {
+    if (status.IsOk()) return;
+    runtime.LogFailure("skin: " + attempted, status);
+    if (outcome.why.IsOk()) outcome = {status, where};
+  };
+  note("write " + engineName, engineName, runtime.WriteFile(engineFile, BytesOf(SkinEngineBlock())));
+  note("write " + skinName, skinName, runtime.WriteFile(skinFile, BytesOf(SkinFileBlock())));
+  // The marks are the files' own business: a skin applied without them is applied.
+  for (const platform::Path* file : {&engineFile, &skinFile}) {
+    if (platform::Status hidden = runtime.SetFileAttributeBits(*file, HiddenAndSystem); !hidden.IsOk()) {
+      runtime.LogFailure("skin: hide " + file->ToGbk(), hidden);
+    }
+  }
+  const platform::Status attached = skin.Attach(engineFile, SkinEngineBlock(), skinFile, "");
+  if (attached.IsOk()) return {};
+  note("attach " + engineName + " with " + skinName, engineName, attached);
+  return outcome;
+}
+
+Text SkinNotice(const SkinOutcome& outcome) {
+  const Text where = outcome.where.empty() ? Text() : outcome.where + "：";
+  return "皮肤无法应用（" + where + FailurePhrase(outcome.why) + "），窗口将以默认外观显示";
 }
 
 void CheckVersion(const ProgramServices& services, PackageDownloader& downloader, UpdateCounters& counters) {
   platform::HttpReply reply;
-  // A version that cannot be read differs from ours: the update notice follows all the same.
-  if (platform::Status fetched = services.http.Get(Text(VersionUrl), &reply); !fetched.IsOk()) {
-    services.runtime.LogFailure("version check: GET " + Text(VersionUrl), fetched);
-  }
+  const platform::Status fetched = services.http.Get(Text(VersionUrl), &reply);
   const Text latest = TextBetween(TextFromBytes(reply.body), "&", "&");
   if (latest == CurrentVersion) return;
 
-  services.toolkit.ShowMessageBox("软件已经更新！请联系QQ：509183726", "砚禾提示您！");
+  // A version that cannot be read is not a new one: the user is told which it is. The
+  // update follows all the same.
+  const Text unread = WhyVersionUnread(fetched, reply.status, latest);
+  if (!fetched.IsOk()) {
+    services.runtime.LogFailure("version check: GET " + Text(VersionUrl), fetched);
+  } else if (!unread.empty()) {
+    services.runtime.LogFailure("version check: GET " + Text(VersionUrl),
+                                {platform::StatusCode::BadReply, "the reply (status " + std::to_string(reply.status) +
+                                                                     ") holds no version between two \"&\""});
+  }
+  const Text notice = unread.empty() ? Text(UpdatedNotice)
+                                     : Text(VersionUnreadNotice) + "（版本服务器 " + Text(VersionHost) + "：" +
+                                           unread + "），请联系QQ：509183726";
+  services.toolkit.ShowMessageBox(notice, Text(VersionNoticeCaption));
   {
     UpdateWindow window(services.toolkit, services.runtime, downloader, counters);
     window.RunModal();
@@ -55,9 +94,11 @@ void CheckVersion(const ProgramServices& services, PackageDownloader& downloader
 
 void OnMainWindowCreated(const ProgramServices& services, PackageDownloader& downloader,
                          UpdateCounters& counters) {
-  ApplySkin(services.runtime, services.skin);
+  if (const SkinOutcome skin = ApplySkin(services.runtime, services.skin); !skin.why.IsOk()) {
+    services.toolkit.ShowMessageBox(SkinNotice(skin), Text(InformationCaption));
+  }
   if (!services.runtime.IsConnected()) {
-    services.toolkit.ShowMessageBox("请联网后再打开本软件", "信息：");
+    services.toolkit.ShowMessageBox("请联网后再打开本软件", Text(InformationCaption));
     EndProgram(services.runtime, 0);
   }
   CheckVersion(services, downloader, counters);

@@ -86,7 +86,8 @@ Measure RunProgram(std::vector<std::string> words, const fs::path& output, const
 }
 
 // curl fetching the ranges the downloader asks for, each on a connection of its own
-// and one starting per poll interval, as the downloader paces them, into one file per
+// and one starting every two poll intervals, as the downloader paces them (a launch
+// costs at least two polls), into one file per
 // range, joined afterwards into `output`. Between ranges the process sits idle and the
 // caches grow cold, so every byte costs more than in one stream: this row tells that
 // cost of the pacing apart from the cost of the downloader itself.
@@ -94,7 +95,7 @@ Measure RunPacedCurl(const std::string& url, std::int64_t size, const fs::path& 
                      const fs::path& source) {
   fs::remove_all(parts);
   fs::create_directories(parts);
-  std::vector<std::string> words = {"curl", "--rate", std::to_string(1000 / signmaker::PollIntervalMs) + "/s"};
+  std::vector<std::string> words = {"curl", "--rate", std::to_string(1000 / (2 * signmaker::PollInterval.count())) + "/s"};
   std::vector<fs::path> files;
   for (std::int64_t start = 0; start < size; start += signmaker::RangeSize) {
     const std::int64_t last = std::min<std::int64_t>(size, start + signmaker::RangeSize) - 1;

@@ -1,18 +1,20 @@
 // A task's coordinator: launches one worker per range, at most threadLimit at a
 // time, waits for all of them, gives the file its name when it is whole, reports the
 // outcome and releases the task.
-#include <system_error>
-#include <thread>
-
 #include "download/download_task.h"
 
 namespace signmaker {
 namespace {
 
-template <typename Field>
-Field ReadLocked(DownloadTask& task, Field DownloadTask::*field) {
-  std::lock_guard guard(task.lock);
-  return task.*field;
+// Whether the worker last launched has taken its range number.
+bool WorkerStarted(DownloadTask& task) EXCLUDES(task.lock) {
+  MutexLock guard(task.lock);
+  return task.workerStarted != 0;
+}
+
+std::int32_t BytesDone(DownloadTask& task) EXCLUDES(task.lock) {
+  MutexLock guard(task.lock);
+  return task.bytesDone;
 }
 
 void LaunchWorkers(DownloadTask& task) {
@@ -20,50 +22,57 @@ void LaunchWorkers(DownloadTask& task) {
   const std::int32_t rangeCount = task.rangeCount;
   std::int32_t launched = 0;
   while (launched < rangeCount) {
-    if (ReadLocked(task, &DownloadTask::runningWorkers) >= threadLimit) {
-      SleepPollInterval();
+    if (RunningWorkers(task) >= threadLimit) {
+      SleepPollInterval(task);
       continue;
     }
-    const TaskState state = ReadLocked(task, &DownloadTask::state);
+    const TaskState state = StateOf(task);
     if (state == TaskState::Failed || state == TaskState::Stopped) return;
     if (state == TaskState::Paused) {
-      SleepPollInterval();
+      SleepPollInterval(task);
       continue;
     }
     ++launched;
     {
-      std::lock_guard guard(task.lock);
+      MutexLock guard(task.lock);
       task.workerStarted = 0;
     }
     task.nextRange = launched;
-    try {
-      std::thread(RangeWorker, &task).detach();
-    } catch (const std::system_error& error) {
-      LogTaskFailure(task, "start a range worker", {platform::StatusCode::SystemError, error.what()});
-      std::lock_guard guard(task.lock);
-      task.state = TaskState::Failed;
+    if (!task.kernel->StartThread([&task] { RangeWorker(task); })) {
+      FailTask(task, "start a range worker", {platform::StatusCode::SystemError, "no thread"});
+      SetStateOf(task, TaskState::Failed);
       return;
     }
     // The worker has taken its range number once it has set workerStarted.
-    std::int32_t started = 0;
+    bool started = false;
     do {
-      started = ReadLocked(task, &DownloadTask::workerStarted);
-      SleepPollInterval();
-    } while (started == 0);
+      started = WorkerStarted(task);
+      SleepPollInterval(task);
+    } while (!started);
+    // One more poll before the next launch: workers start at least two polls apart.
+    SleepPollInterval(task);
   }
 }
 
-// After the last worker: a task that ends running with every byte written gets the
-// target's name; any other keeps no file at all, so that no package is ever left
-// under its name with ranges missing. Gives the state to report.
+// After the last worker: a file whose every byte has been written gets the target's
+// name, whatever the state the task ends in (a task paused or stopped after its last
+// block has its package all the same); any other keeps no file at all, so that no
+// package is ever left under its name with ranges missing. Gives the state to report.
 TaskState SettleFile(DownloadTask& task, TaskState state, std::int32_t done) {
   task.mappingHandle.reset();
   const platform::Path partialPath = PartialPathOf(task.targetPath);
-  if (state == TaskState::Running && done == task.totalSize) {
+  if (done == task.totalSize) {
     if (platform::Status published = task.fileHandle->Publish(task.targetPath); !published.IsOk()) {
-      LogTaskFailure(task, "give " + partialPath.ToGbk() + " its name", published);
+      // A task that would have finished fails; one stopped or paused keeps its state,
+      // and reports nothing.
+      const Text attempted = "give " + partialPath.ToGbk() + " its name";
+      if (state == TaskState::Running) {
+        FailTask(task, attempted, published);
+      } else {
+        LogTaskFailure(task, attempted, published);
+      }
       DiscardPartialFile(*task.fileHandle, partialPath, *task.runtime);
-      return TaskState::Failed;
+      return state == TaskState::Running ? TaskState::Failed : state;
     }
     // The package came from the internet, and the system is to warn before it is opened;
     // it is whole all the same when the mark cannot be set.
@@ -85,40 +94,51 @@ TaskState SettleFile(DownloadTask& task, TaskState state, std::int32_t done) {
 
 }  // namespace
 
-void SleepPollInterval() { std::this_thread::sleep_for(std::chrono::milliseconds(PollIntervalMs)); }
+void SleepPollInterval(DownloadTask& task) { task.kernel->Sleep(PollInterval); }
 
-void CoordinatorThread(DownloadTask* task) {
+void CoordinatorThread(std::shared_ptr<DownloadTask> task) {
   LaunchWorkers(*task);
 
   std::int32_t running = 0;
   do {
-    running = ReadLocked(*task, &DownloadTask::runningWorkers);
-    SleepPollInterval();
+    running = RunningWorkers(*task);
+    SleepPollInterval(*task);
   } while (running != 0);
 
-  const std::int32_t done = ReadLocked(*task, &DownloadTask::bytesDone);
-  const TaskState state = SettleFile(*task, ReadLocked(*task, &DownloadTask::state), done);
+  const std::int32_t done = BytesDone(*task);
+  const TaskState state = SettleFile(*task, StateOf(*task), done);
   if (state == TaskState::Failed) {
     ReportToCaller(*task, EventFailed, 0, 0);
   } else if (state == TaskState::Running) {
     ReportToCaller(*task, EventFinished, task->totalSize, done);
   }
+  // Nobody else reaches the task from here on: releasing it is the owner's alone.
   task->registry->Remove(task->handle);
-  ReleaseTask(task);
+  task.reset();
 }
 
-void ReleaseTask(DownloadTask* task) {
-  std::unique_ptr<platform::OutputFile> file = std::move(task->fileHandle);
-  std::unique_ptr<platform::FileMapping> mapping = std::move(task->mappingHandle);
-  std::unique_ptr<std::pmr::memory_resource> heap(task->taskHeap);
-  std::pmr::polymorphic_allocator<>(heap.get()).delete_object(task);
-  heap.reset();
-  mapping.reset();
-  file.reset();
+std::int32_t RunningWorkers(DownloadTask& task) {
+  MutexLock guard(task.lock);
+  return task.runningWorkers;
+}
+
+TaskState StateOf(DownloadTask& task) {
+  MutexLock guard(task.lock);
+  return task.state;
+}
+
+void SetStateOf(DownloadTask& task, TaskState state) {
+  MutexLock guard(task.lock);
+  task.state = state;
 }
 
 void LogTaskFailure(DownloadTask& task, std::string_view attempted, const platform::Status& why) {
   task.runtime->LogFailure("download " + Text(task.urlCopy) + ": " + Text(attempted), why);
+}
+
+void FailTask(DownloadTask& task, std::string_view attempted, const platform::Status& why) {
+  LogTaskFailure(task, attempted, why);
+  task.registry->NoteFailure(task.handle, why);
 }
 
 platform::Path PartialPathOf(const platform::Path& path) {

@@ -43,6 +43,8 @@ void MultiDownloader::StopAndResume(std::int32_t task) {
   Resume(task);
 }
 
+platform::Status MultiDownloader::Failure(std::int32_t task) const { return registry_->FailureOf(task); }
+
 void MultiDownloader::StopAndResumeAll() {
   const std::int32_t count = registry_->Count();
   for (std::int32_t task = 1; task <= count; ++task) StopAndResume(task);

@@ -99,6 +99,11 @@ class MultiDownloader {
   void StopAndResume(std::int32_t task);
   void StopAndResumeAll();
 
+  // Why the task with that number failed: its set-up (the start gave -1 or 0) or, once
+  // its failure has been reported (EventFailed), its run. Ok for a task that has not
+  // failed and for numbers outside the list. Any thread.
+  platform::Status Failure(std::int32_t task) const;
+
  private:
   std::shared_ptr<detail::TaskRegistry> registry_;
   platform::HttpClient& http_;

@@ -29,23 +29,25 @@ class PoolBuffer {
   std::uint8_t* data_;
 };
 
-// The range `range` failed for `why`: logged, and the task marked Failed.
+// The range `range` failed for `why`: logged and kept, and the task marked Failed.
 void SetFailed(DownloadTask& task, std::int32_t range, std::int64_t first, std::int64_t last,
                const platform::Status& why) {
-  LogTaskFailure(task, "range " + std::to_string(range) + " (bytes " + std::to_string(first) + "-" +
+  FailTask(task, "range " + std::to_string(range) + " (bytes " + std::to_string(first) + "-" +
                            std::to_string(last) + ")",
                  why);
-  std::lock_guard guard(task.lock);
-  task.state = TaskState::Failed;
+  SetStateOf(task, TaskState::Failed);
 }
 
-// Adds a written block to the task's count and reports it; gives the state then.
-TaskState CountBlock(DownloadTask& task, std::size_t count) {
-  std::lock_guard report(task.reportLock);
+// Adds a written block to the task's count and reports it; gives the state read with
+// the count, before the report. The report is made outside the task's lock, so that a
+// receiver that takes its time holds up no state operation; a state written while it
+// runs holds from the next block on.
+TaskState CountBlock(DownloadTask& task, std::size_t count) EXCLUDES(task.lock) {
+  MutexLock report(task.reportLock);
   std::int32_t done = 0;
   TaskState state = TaskState::Running;
   {
-    std::lock_guard guard(task.lock);
+    MutexLock guard(task.lock);
     task.bytesDone += static_cast<std::int32_t>(count);
     done = task.bytesDone;
     state = task.state;
@@ -56,9 +58,8 @@ TaskState CountBlock(DownloadTask& task, std::size_t count) {
 
 TaskState WaitWhilePaused(DownloadTask& task, TaskState state) {
   while (state == TaskState::Paused) {
-    SleepPollInterval();
-    std::lock_guard guard(task.lock);
-    state = task.state;
+    SleepPollInterval(task);
+    state = StateOf(task);
   }
   return state;
 }
@@ -88,7 +89,7 @@ void FetchRange(DownloadTask& task, std::int32_t range) {
 
   std::unique_ptr<PoolBuffer> buffer;
   try {
-    buffer = std::make_unique<PoolBuffer>(task.taskHeap, ReadBlockSize);
+    buffer = std::make_unique<PoolBuffer>(&task.taskHeap, ReadBlockSize);
   } catch (const std::bad_alloc&) {
     return fail({platform::StatusCode::SystemError, "out of memory for the read buffer"});
   }
@@ -131,17 +132,17 @@ void FetchRange(DownloadTask& task, std::int32_t range) {
 
 }  // namespace
 
-void RangeWorker(DownloadTask* task) {
-  const std::int32_t range = task->nextRange;
+void RangeWorker(DownloadTask& task) {
+  const std::int32_t range = task.nextRange;
   {
-    std::lock_guard guard(task->lock);
-    ++task->runningWorkers;
-    task->workerStarted = 1;
+    MutexLock guard(task.lock);
+    ++task.runningWorkers;
+    task.workerStarted = 1;
   }
-  FetchRange(*task, range);
+  FetchRange(task, range);
   // The last touch of the task: once the count is down the coordinator may release it.
-  std::lock_guard guard(task->lock);
-  --task->runningWorkers;
+  MutexLock guard(task.lock);
+  --task.runningWorkers;
 }
 
 }  // namespace signmaker

@@ -3,8 +3,6 @@
 // the start of its coordinator.
 #include <limits>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "download/download_task.h"
 #include "download/file_names.h"
@@ -17,10 +15,12 @@ namespace {
 constexpr TaskHandle SetUpFailed = -1;
 constexpr TaskHandle NoLength = 0;
 
-// A set-up that got as far as a task record, or the result of one that did not.
+// A set-up that got as far as a task record, or the result of one that did not and
+// why (logged already).
 struct Prepared {
-  DownloadTask* task = nullptr;
+  std::shared_ptr<DownloadTask> task;
   TaskHandle failure = SetUpFailed;
+  platform::Status why;
 };
 
 // The package's length as the size probe's reply gives it; 0 when it gives none.
@@ -47,62 +47,66 @@ Prepared PrepareTask(const Text& url, const platform::Path& targetPath, std::int
                      ProgressCallback callback, const TaskEnvironment& environment) {
   platform::Runtime& log = environment.runtime;
   const Text attempt = "download " + url;
+  // Each failure is logged, and kept for the task list.
+  const auto failed = [&log](std::string_view attempted, platform::Status why, TaskHandle result = SetUpFailed) {
+    log.LogFailure(attempted, why);
+    return Prepared{nullptr, result, std::move(why)};
+  };
   if (url.empty() || targetPath.Empty() || threadCount < 1) {
-    log.LogFailure(attempt, {platform::StatusCode::InvalidArgument, "no URL, target or thread"});
-    return {};
+    return failed(attempt, {platform::StatusCode::InvalidArgument, "no URL, target or thread"});
   }
   const platform::Path path = CompleteTargetPath(targetPath, url, environment.http, environment.runtime);
 
   std::int64_t probed = 0;
   if (platform::Status probe = ProbeSize(url, environment.http, &probed); !probe.IsOk()) {
-    log.LogFailure(attempt + ": size probe", probe);
-    return {};
+    return failed(attempt + ": size probe", probe);
   }
   // Lengths past the limit are refused before any file is made. Without a length there
   // is nothing to fetch in ranges, and an empty file is no package: no file is made
   // either.
   static_assert(DownloadSizeLimit <= std::numeric_limits<std::int32_t>::max(), "sizes and offsets are 32-bit");
   if (probed > DownloadSizeLimit) {
-    log.LogFailure(attempt, {platform::StatusCode::TooLarge, "a length of " + std::to_string(probed) +
-                                                                 " bytes is past the limit of " +
-                                                                 std::to_string(DownloadSizeLimit)});
-    return {};
+    return failed(attempt, {platform::StatusCode::TooLarge, "a length of " + std::to_string(probed) +
+                                                                " bytes is past the limit of " +
+                                                                std::to_string(DownloadSizeLimit)});
   }
-  if (probed == 0) {
-    log.LogFailure(attempt, {platform::StatusCode::BadReply, "the server gives no length"});
-    return {nullptr, NoLength};
-  }
+  if (probed == 0) return failed(attempt, {platform::StatusCode::BadReply, "the server gives no length"}, NoLength);
   const auto total = static_cast<std::int32_t>(probed);
 
   const platform::Path partialPath = PartialPathOf(path);
+  // A disk without room for the whole file is told before anything is made. Where the
+  // system cannot tell the room (a missing folder, which the creation below reports), the
+  // allocation below still fails without it.
+  std::uint64_t room = 0;
+  if (environment.kernel.FreeSpace(partialPath, &room).IsOk() && room < static_cast<std::uint64_t>(total)) {
+    return failed(attempt, {platform::StatusCode::NoSpace, "the disk has room for " + std::to_string(room) +
+                                                               " bytes, the file needs " + std::to_string(total)});
+  }
   std::unique_ptr<platform::OutputFile> file;
   if (platform::Status created = environment.kernel.CreateOutputFile(partialPath, &file); !created.IsOk()) {
-    log.LogFailure("create " + partialPath.ToGbk(), created);
-    return {};
+    return failed("create " + partialPath.ToGbk(), created);
   }
   std::unique_ptr<platform::FileMapping> mapping;
   if (platform::Status mapped = file->Map(total, &mapping); !mapped.IsOk()) {
-    log.LogFailure("allocate and map " + std::to_string(total) + " bytes of " + partialPath.ToGbk(), mapped);
+    Prepared unmapped =
+        failed("allocate and map " + std::to_string(total) + " bytes of " + partialPath.ToGbk(), mapped);
     DiscardPartialFile(*file, partialPath, log);
-    return {};
+    return unmapped;
   }
 
   const std::int32_t rangeCount = RangeCountOf(total, RangeSize);
   const std::int32_t threadLimit = std::min(threadCount, rangeCount);
 
-  DownloadTask* task = nullptr;
+  std::shared_ptr<DownloadTask> task;
   try {
-    auto heap = std::make_unique<std::pmr::synchronized_pool_resource>();
-    task = std::pmr::polymorphic_allocator<>(heap.get()).new_object<DownloadTask>(heap.get());
-    heap.release();  // owned by the record from here on: ReleaseTask frees it
+    task = std::make_shared<DownloadTask>();
     task->urlCopy.assign(url);
     task->targetPath = path;
   } catch (const std::bad_alloc&) {
-    log.LogFailure(attempt, {platform::StatusCode::SystemError, "out of memory for the task"});
+    Prepared unmade = failed(attempt, {platform::StatusCode::SystemError, "out of memory for the task"});
     mapping.reset();
     DiscardPartialFile(*file, partialPath, log);
-    if (task != nullptr) ReleaseTask(task);
-    return {};
+    return unmade;
   }
   task->progressCallback = std::move(callback);
   task->fileHandle = std::move(file);
@@ -113,8 +117,9 @@ Prepared PrepareTask(const Text& url, const platform::Path& targetPath, std::int
   task->totalSize = total;
   task->registry = environment.registry;
   task->http = &environment.http;
+  task->kernel = &environment.kernel;
   task->runtime = &environment.runtime;
-  return {task, SetUpFailed};
+  return {std::move(task), SetUpFailed, {}};
 }
 
 }  // namespace
@@ -125,25 +130,22 @@ std::int32_t RangeCountOf(std::int32_t total, std::int32_t rangeSize) {
 
 TaskHandle CreateDownloadTask(const Text& url, const platform::Path& targetPath, std::int32_t threadCount,
                               ProgressCallback callback, const TaskEnvironment& environment) {
-  const Prepared prepared = PrepareTask(url, targetPath, threadCount, std::move(callback), environment);
+  Prepared prepared = PrepareTask(url, targetPath, threadCount, std::move(callback), environment);
   if (prepared.task == nullptr) {
-    environment.registry->Append(prepared.failure);
+    environment.registry->Append(prepared.failure, prepared.why);
     return prepared.failure;
   }
-  DownloadTask* const task = prepared.task;
-  const TaskHandle handle = environment.registry->AppendStarted(*task, [task] {
-    try {
-      std::thread(CoordinatorThread, task).detach();
-      return true;
-    } catch (const std::system_error& error) {
-      LogTaskFailure(*task, "start the coordinator thread", {platform::StatusCode::SystemError, error.what()});
-      return false;
-    }
+  // Set-up hands the task to its coordinator, which owns it from its start on.
+  const std::shared_ptr<DownloadTask> task = std::move(prepared.task);
+  const TaskHandle handle = environment.registry->AppendStarted(task, [&task]() -> platform::Status {
+    if (task->kernel->StartThread([owned = task]() mutable { CoordinatorThread(std::move(owned)); })) return {};
+    const platform::Status why(platform::StatusCode::SystemError, "no thread for the coordinator");
+    LogTaskFailure(*task, "start the coordinator thread", why);
+    return why;
   });
   if (handle == SetUpFailed) {
     task->mappingHandle.reset();
     DiscardPartialFile(*task->fileHandle, PartialPathOf(task->targetPath), *task->runtime);
-    ReleaseTask(task);
   }
   return handle;
 }

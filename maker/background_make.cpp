@@ -4,6 +4,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/cancelling_http_client.h"
+
 namespace signmaker {
 
 std::shared_ptr<BackgroundMake> BackgroundMake::Start(const MakeInputs& inputs, platform::WindowToolkit& toolkit,
@@ -15,7 +17,9 @@ std::shared_ptr<BackgroundMake> BackgroundMake::Start(const MakeInputs& inputs, 
     // The thread holds the make, not the window: it may outlive the window, even the
     // program's main routine, while a request waits.
     std::thread([make, inputs, &http, &conversion, &log] {
-      make->Deliver(MakeSign(inputs.line, inputs.plainAlphanumerics, inputs.styleIndex, http, conversion, log));
+      platform::CancellingHttpClient cancellable(http, make->cancellation_);
+      make->Deliver(MakeSign(inputs.line, inputs.lost, inputs.plainAlphanumerics, inputs.styleIndex, cancellable,
+                             conversion, log));
     }).detach();
   } catch (const std::system_error& error) {
     log.LogFailure("make: start a thread", {platform::StatusCode::SystemError, error.what()});
@@ -34,6 +38,7 @@ void BackgroundMake::GiveUp() {
     toolkit_ = nullptr;
   }
   done_ = nullptr;
+  cancellation_->Cancel();
 }
 
 void BackgroundMake::Deliver(MakeResult result) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "maker/make_sign.h"
 #include "platform/code_conversion.h"
@@ -19,6 +20,7 @@ namespace signmaker {
 // What a make takes from the window at the press.
 struct MakeInputs {
   Text line;
+  std::u32string lost;  // the line's characters that GBK cannot hold (Window::CharactersLost)
   bool plainAlphanumerics = true;
   int styleIndex = -1;
 };
@@ -29,15 +31,15 @@ class BackgroundMake : public std::enable_shared_from_this<BackgroundMake> {
 
   // Runs MakeSign of `inputs` through `http` on a thread of its own, then `done` with
   // its result on the window thread (posted through `toolkit`), unless the make was
-  // given up by then. `http`, `conversion` and `log` are used on that thread: they
+  // given up by then. Its requests can be given up (GiveUp). `http`, `conversion` and `log` are used on that thread: they
   // must outlive it (the program's own are never destroyed). When no thread can be
   // started, `done` gets a failed make. Window thread.
   static std::shared_ptr<BackgroundMake> Start(const MakeInputs& inputs, platform::WindowToolkit& toolkit,
                                                platform::HttpClient& http, const platform::CodeConversion& conversion,
                                                platform::Runtime& log, Done done);
 
-  // Gives the make up: `done` never runs and nothing more reaches the toolkit. Window
-  // thread.
+  // Gives the make up: its request in hand is abandoned at once (its connection closed),
+  // none follows, `done` never runs and nothing more reaches the toolkit. Window thread.
   void GiveUp();
 
   BackgroundMake(const BackgroundMake&) = delete;
@@ -49,6 +51,7 @@ class BackgroundMake : public std::enable_shared_from_this<BackgroundMake> {
   // Posts `result` to the window thread unless the make was given up. Any thread.
   void Deliver(MakeResult result);
 
+  const std::shared_ptr<platform::HttpCancellation> cancellation_ = std::make_shared<platform::HttpCancellation>();
   std::mutex lock_;
   platform::WindowToolkit* toolkit_;  // under lock_; null once given up
   Done done_;                         // window thread alone

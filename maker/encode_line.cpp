@@ -1,5 +1,9 @@
 #include "maker/encode_line.h"
 
+#include <algorithm>
+
+#include "web/text_ops.h"
+
 namespace signmaker {
 namespace {
 
@@ -30,6 +34,19 @@ Text EncodeLine(std::string_view line, bool plainAlphanumerics,
     }
   }
   return encoded;
+}
+
+std::vector<Text> CharactersOutsideGb2312(std::string_view line, const platform::CodeConversion& conversion) {
+  std::vector<Text> outside;
+  for (std::size_t at = 0; at < line.size();) {
+    const std::size_t length = CharLength(line, at);
+    const Text character(line.substr(at, length));
+    at += length;
+    Bytes utf8;
+    if (conversion.Convert(BytesFromText(character), "GB2312", "UTF-8", &utf8).IsOk()) continue;
+    if (std::find(outside.begin(), outside.end(), character) == outside.end()) outside.push_back(character);
+  }
+  return outside;
 }
 
 }  // namespace signmaker

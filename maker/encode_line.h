@@ -2,6 +2,7 @@
 // The user's words as the value of a URL-encoded form field.
 
 #include <string_view>
+#include <vector>
 
 #include "platform/code_conversion.h"
 #include "platform/types.h"
@@ -15,5 +16,10 @@ namespace signmaker {
 // broken one; `status`, when given, then says why. No state, no side effects.
 Text EncodeLine(std::string_view line, bool plainAlphanumerics,
                 const platform::CodeConversion& conversion, platform::Status* status = nullptr);
+
+// The characters of `line` (GBK) that keep EncodeLine from encoding it: those that
+// GB2312 lacks, and byte sequences that are no GBK character. Each once, in the order
+// they first stand; empty when EncodeLine takes the line.
+std::vector<Text> CharactersOutsideGb2312(std::string_view line, const platform::CodeConversion& conversion);
 
 }  // namespace signmaker

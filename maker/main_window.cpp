@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "maker/failure_texts.h"
 #include "maker/make_sign.h"
 #include "platform/paths.h"
 #include "platform/picture_format.h"
 #include "resources/main_window_def.h"
+#include "web/failure_texts.h"
 
 namespace signmaker {
 
@@ -134,8 +134,9 @@ void MainWindow::MakeSign() {
   statusBefore_ = window_->GetText(names::Status);
   HoldForMake(true);
   making_ = BackgroundMake::Start(
-      MakeInputs{window_->GetText(names::FirstLine), window_->IsChecked(names::Option), style}, toolkit_, http_,
-      conversion_, runtime_, [this](MakeResult result) {
+      MakeInputs{window_->GetText(names::FirstLine), window_->CharactersLost(names::FirstLine),
+                 window_->IsChecked(names::Option), style},
+      toolkit_, http_, conversion_, runtime_, [this](MakeResult result) {
         making_.reset();
         HoldForMake(false);
         MakeEnded(std::move(result));
@@ -166,6 +167,10 @@ void MainWindow::MakeEnded(MakeResult result) {
     case MakeResult::Kind::EmptyLine:
       window_->SetText(names::Status, statusBefore_);
       toolkit_.ShowMessageBox(Text(EmptyLineMessage), Text(InformationCaption));
+      return;
+    case MakeResult::Kind::Refused:
+      window_->SetText(names::Status, statusBefore_);
+      toolkit_.ShowMessageBox(result.reason, Text(InformationCaption));
       return;
     case MakeResult::Kind::Made:
       if (platform::Status shown = window_->SetPicture(names::Picture, result.picture); !shown.IsOk()) {

@@ -65,7 +65,9 @@ class MainWindow {
   // Starts a make of the first line in the selected style, off the window thread:
   // until it ends the style list and the make and save buttons take no input, the
   // status box says so and the pointer shows busy. Its result shows when it comes; the
-  // user is told why when it brings no picture. Nothing while a make is in hand.
+  // user is told why when it brings no picture, and which characters when the line
+  // holds some that the sign cannot carry (then nothing is sent and the picture area
+  // keeps its picture). Nothing while a make is in hand.
   void MakeSign();
   // Gives up the make in hand: its request is abandoned, its result never shows, and
   // the status box says so.

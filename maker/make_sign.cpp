@@ -1,8 +1,12 @@
 #include "maker/make_sign.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 #include "maker/encode_line.h"
-#include "maker/failure_texts.h"
 #include "platform/http_rules.h"
+#include "web/failure_texts.h"
 #include "web/text_between.h"
 #include "web/unescape_text.h"
 #include "web/web_access.h"
@@ -27,10 +31,38 @@ MakeResult Failed(Text reason) {
   return result;
 }
 
+// A character that GBK lacks, named by its code point: "U+D55C", "U+1F600".
+Text CodePointName(char32_t point) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(point));
+  return name;
+}
+
+// The characters of the line that the sign cannot carry, each once: those that GB2312
+// lacks as they are, then those that GBK lacks by their code points. Empty when the
+// sign can carry the whole line.
+std::vector<Text> CharactersTheSignCannotCarry(std::string_view line, std::u32string_view lost,
+                                               const platform::Status& encoding,
+                                               const platform::CodeConversion& conversion) {
+  std::vector<Text> names;
+  if (!encoding.IsOk()) names = CharactersOutsideGb2312(line, conversion);
+  for (const char32_t point : lost) {
+    const Text name = CodePointName(point);
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  return names;
+}
+
+Text Joined(const std::vector<Text>& names, std::string_view separator) {
+  Text joined;
+  for (const Text& name : names) joined += (joined.empty() ? "" : Text(separator)) + name;
+  return joined;
+}
+
 }  // namespace
 
-MakeResult MakeSign(std::string_view line, bool plainAlphanumerics, int styleIndex, platform::HttpClient& http,
-                    const platform::CodeConversion& conversion, platform::Runtime& log,
+MakeResult MakeSign(std::string_view line, std::u32string_view lost, bool plainAlphanumerics, int styleIndex,
+                    platform::HttpClient& http, const platform::CodeConversion& conversion, platform::Runtime& log,
                     std::string_view serviceRoot) {
   platform::Status encoding;
   const Text encodedLine = EncodeLine(line, plainAlphanumerics, conversion, &encoding);
@@ -38,8 +70,21 @@ MakeResult MakeSign(std::string_view line, bool plainAlphanumerics, int styleInd
   // An index outside the catalogue is no style either.
   const StyleRow* row = StyleCatalogue::Lookup(styleIndex);
   if (row == nullptr) return Ended(MakeResult::Kind::NoRequest);
-  // The words go out empty, as the form encoding has it; the log says why.
-  if (!encoding.IsOk()) log.LogFailure("make: encode the first line as GB2312", encoding);
+  // A sign without the user's words, or with "?" for some of them, is no sign of theirs:
+  // nothing is sent, and the user learns which characters to change.
+  if (!encoding.IsOk() || !lost.empty()) {
+    const std::vector<Text> names = CharactersTheSignCannotCarry(line, lost, encoding, conversion);
+    MakeResult refused = Ended(MakeResult::Kind::Refused);
+    if (names.empty()) {
+      log.LogFailure("make: encode the first line as GB2312", encoding);
+      refused.reason = "第一行的文字无法编码：" + encoding.Reason();
+    } else {
+      log.LogFailure("make: refuse the first line",
+                     {platform::StatusCode::NotConvertible, "the sign cannot carry " + Joined(names, " ")});
+      refused.reason = Text(CannotCarryMessage) + Joined(names, "、");
+    }
+    return refused;
+  }
 
   const SignRequest request = StyleCatalogue::Build(*row, encodedLine);
   Text replyHeaders;

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "deployment_hosts.h"
+#include "deployment.h"
 #include "platform/types.h"
 
 namespace signmaker {

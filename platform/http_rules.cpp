@@ -190,6 +190,17 @@ Text Seconds(std::chrono::milliseconds span) {
 
 }  // namespace
 
+bool StallClock::Received(std::size_t bytes) {
+  waited_ += std::chrono::steady_clock::now() - since_;
+  bytes_ += static_cast<std::int64_t>(bytes);
+  if (waited_ < window_) return false;
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(waited_).count();
+  const bool stalled = bytes_ * 1000 < StallRate * waited;
+  waited_ = {};
+  bytes_ = 0;
+  return stalled;
+}
+
 Status CannotConnect(std::string_view authority, std::string_view detail) {
   Text reason = "cannot connect to " + Text(authority);
   if (!detail.empty()) reason += " (" + Text(detail) + ")";
@@ -199,6 +210,8 @@ Status CannotConnect(std::string_view authority, std::string_view detail) {
 Status TimedOut(std::chrono::milliseconds limit) {
   return {StatusCode::TimedOut, "timed out after " + Seconds(limit)};
 }
+
+Status Cancelled() { return {StatusCode::Cancelled, "given up by the caller"}; }
 
 Status Stalled(std::chrono::milliseconds window) {
   return {StatusCode::TimedOut,

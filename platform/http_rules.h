@@ -74,6 +74,26 @@ const std::vector<Route>& Routes();
 // The route for `host` (without case) on `port`; null when there is none.
 const Route* RouteFor(std::string_view host, int port);
 
+// The rate by which the body of a stream of Open is bounded: it has stalled when, over
+// HttpTimeLimits::stall of the time its reader has spent waiting in Read, fewer than
+// StallRate bytes a second came. The clock runs only while the reader waits, so that a
+// reader that stops reading for a while (a paused download) does not stall its stream.
+// One reader's thread.
+class StallClock {
+ public:
+  explicit StallClock(std::chrono::milliseconds window) : window_(window) {}
+  // The reader begins to wait.
+  void Waiting() { since_ = std::chrono::steady_clock::now(); }
+  // The reader stops waiting with `bytes` more; true when the body has stalled.
+  bool Received(std::size_t bytes);
+
+ private:
+  std::chrono::milliseconds window_;
+  std::chrono::steady_clock::time_point since_;
+  std::chrono::steady_clock::duration waited_{};  // in the current window
+  std::int64_t bytes_ = 0;                        // in the current window
+};
+
 // The time limits of the requests started from now on (HttpClient::SetTimeLimits).
 // Never destroyed, so that threads still running while the program ends may read them.
 void SetTimeLimits(const HttpTimeLimits& limits);
@@ -82,6 +102,7 @@ HttpTimeLimits TimeLimits();
 // Why a request failed, in the same words on both clients.
 Status CannotConnect(std::string_view authority, std::string_view detail);
 Status TimedOut(std::chrono::milliseconds limit);
+Status Cancelled();
 Status Stalled(std::chrono::milliseconds window);
 Status BodyTooLarge();
 Status HeadersTooLarge();

@@ -1,11 +1,14 @@
 #pragma once
-// Files written through memory mappings: the output file of a download, created at
-// its full length and filled block by block through small writable views.
-// No operation throws. Threads, locks, sleeps and memory pools are the standard
-// library's and are used directly.
+// What the downloader needs of the system: files written through memory mappings (the
+// output file of a download, created at its full length and filled block by block
+// through small writable views), threads that nobody waits for, and sleeps.
+// No operation throws. Locks and memory pools are the standard library's and are used
+// directly.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/path.h"
@@ -82,6 +85,19 @@ class Kernel {
   // folder is written and the link stays as its owner made it. Other failures:
   // InvalidArgument (an empty path), SystemError. On failure `*file` is null. Any thread.
   virtual Status CreateOutputFile(const Path& path, std::unique_ptr<OutputFile>* file) = 0;
+
+  // Sets `*bytes` to the room the calling user may still fill on the volume of the
+  // folder that a file at `path` goes into (the current directory for a bare name).
+  // On failure `*bytes` is 0: SystemError (the folder does not exist, or the system
+  // cannot tell). Any thread.
+  virtual Status FreeSpace(const Path& path, std::uint64_t* bytes) = 0;
+
+  // Runs `work` on a new thread, which nobody waits for. False when no thread can be
+  // made; `work` then never runs. Any thread.
+  virtual bool StartThread(std::function<void()> work) = 0;
+
+  // Holds the calling thread for `span`. Any thread.
+  virtual void Sleep(std::chrono::milliseconds span) = 0;
 
   // The operating system's files and mappings.
   static Kernel& Default();

@@ -50,4 +50,14 @@ inline Path Join(const Path& folder, std::string_view name) {
   return Path(std::move(joined));
 }
 
+// The folder part of `path`: everything up to and including its last folder separator;
+// empty when it has none (a bare name, in the current directory). Any thread.
+inline Path FolderOf(const Path& path) {
+  const Path::String& native = path.Native();
+  for (std::size_t end = native.size(); end > 0; --end) {
+    if (IsFolderSeparator(native[end - 1])) return Path(native.substr(0, end));
+  }
+  return Path();
+}
+
 }  // namespace signmaker::platform

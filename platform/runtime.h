@@ -27,10 +27,16 @@ class Runtime {
   // says why (SystemError).
   virtual Status DesktopFolder(Path* folder) = 0;
 
-  // Sets `*folder` to the process's current directory, without a trailing folder
-  // separator (but for a root such as "C:\\"), as the system names it. On failure it is
-  // empty and the status says why (SystemError).
-  virtual Status CurrentDirectory(Path* folder) = 0;
+  // Sets `*folder` to the folder that the program writes its skin engine and skin file
+  // into, without a trailing folder separator (but for a root such as "C:\\"), as the
+  // system names it. On Windows it is the process's current directory. On Linux it is
+  // the program's own folder among the user's cached files, "signmaker" in
+  // $XDG_CACHE_HOME (in ~/.cache when that is unset or not absolute), never the folder
+  // the program was started from; it is made, for the user alone, when it is missing.
+  // On failure it is empty and the status says why: SystemError (no home folder, a
+  // folder that cannot be made, with the system's own text), NoSpace, NotRegularFile
+  // (something other than a folder stands under its name).
+  virtual Status SkinFolder(Path* folder) = 0;
 
   // Creates the file at `path`, or replaces it whole when it exists, so that it
   // holds exactly `bytes`. Readers never see it half written; when the write fails,

@@ -17,6 +17,7 @@ enum class StatusCode {
   // HTTP
   CannotConnect,    // no connection: the host not found, the connection refused, TLS failed
   TimedOut,         // a time limit passed, or a body stalled below its rate
+  Cancelled,        // the request was given up by its caller (HttpCancellation)
   TooLarge,         // a reply, header block or size over its limit
   RedirectRefused,  // a redirect to a scheme other than http and https
   HttpStatus,       // the reply's status is not one the caller takes

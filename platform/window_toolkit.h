@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -128,6 +129,10 @@ class Window {
   // takes its line breaks as "\r\n".
   virtual Text GetText(std::string_view control) const = 0;
   virtual void SetText(std::string_view control, const Text& text) = 0;
+  // The characters of an edit box's text that GBK cannot hold, each of which GetText
+  // gives as "?": their code points, in the order they stand. Empty when GetText gives
+  // the text whole, and for other controls.
+  virtual std::u32string CharactersLost(std::string_view control) const = 0;
 
   // State of a check box.
   virtual bool IsChecked(std::string_view control) const = 0;

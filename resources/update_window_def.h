@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "deployment_hosts.h"
+#include "deployment.h"
 #include "platform/window_toolkit.h"
 
 namespace signmaker {

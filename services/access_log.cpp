@@ -33,13 +33,9 @@ std::string AccessLogLine(const AccessEntry& entry) {
   std::string line = time;
   line += ' ';
   line += entry.client;
-  if (entry.request != nullptr) {
-    line += ' ';
-    line += entry.request->host.empty() ? "-" : entry.request->host;
-    line += ' ' + Quoted(entry.request->method + " " + entry.request->target);
-  } else {
-    line += " - \"-\"";
-  }
+  line += ' ';
+  line += entry.host.empty() ? std::string_view("-") : entry.host;
+  line += ' ' + Quoted(std::string(entry.method) + " " + std::string(entry.target));
   line += ' ' + std::to_string(entry.status) + ' ' + std::to_string(entry.bodyBytes) + ' ' +
           std::to_string(entry.duration.count()) + "ms";
   if (!entry.note.empty()) {

@@ -1,20 +1,21 @@
 #include "services/http_server.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
+#include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
-#include <list>
 #include <mutex>
+#include <new>
 #include <optional>
-#include <thread>
 
 #include "platform/linux/file_descriptor.h"
 #include "services/access_log.h"
@@ -25,88 +26,51 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using platform::FileDescriptor;
 
-constexpr std::size_t ReadPiece = 4096;
-// After an error reply the server stops sending and reads and drops what the client
-// still sends (a body it will not take, say), up to this much for up to this long, so
-// that the client gets to read the reply rather than a reset; then it closes.
-constexpr std::size_t LingerBytes = 4 << 20;
-constexpr std::chrono::milliseconds LingerTime{2000};
+// A body announced longer than the limit is read and dropped before the refusal, up to
+// this size; a longer one is refused at once.
+constexpr std::uint64_t DropLimit = 4 << 20;
 
-int MillisecondsUntil(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60'000));
-}
+// One connection as the server sees it: the client, and the request it carries now.
+// The library holds it as the connection's context from its start to its close;
+// requests on one connection come one after the other.
+struct Exchange {
+  std::string client;
+  // The request being read or answered, from its request line on.
+  std::string target;  // as sent
+  Clock::time_point start;
+  bool presented = false;  // its head has come: it is in hand, and its end is logged
+  HttpRequest request;
+  bool dropBody = false;  // its body is too long: read and dropped, then refused
+  // What the log tells of the reply.
+  int status = 0;
+  std::uint64_t bodyBytes = 0;
+  std::string note;
+  std::optional<std::string> loggedTarget;
+};
 
-enum class Wait { Ready, TimedOut, Stopped };
-
-// Waits until `fd` is ready for `events`, the deadline passes or, when `stopFd` is
-// given, the server stops.
-Wait WaitFor(int fd, short events, Clock::time_point deadline, int stopFd) {
-  while (true) {
-    pollfd fds[2] = {{fd, events, 0}, {stopFd, POLLIN, 0}};
-    const int ready = ::poll(fds, stopFd >= 0 ? 2 : 1, MillisecondsUntil(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return Wait::TimedOut;
-    if (stopFd >= 0 && (fds[1].revents & POLLIN)) return Wait::Stopped;
-    if (fds[0].revents != 0) return Wait::Ready;
-    if (Clock::now() >= deadline) return Wait::TimedOut;
-  }
-}
-
-enum class Read { Some, Closed, TimedOut, Stopped };
-
-// Appends what has arrived on `fd` to `buffer`, at most ReadPiece bytes, waiting until
-// the deadline (or the stop, when `stopFd` is given) for something to come.
-Read ReadSome(int fd, std::string& buffer, Clock::time_point deadline, int stopFd) {
-  while (true) {
-    char piece[ReadPiece];
-    const ssize_t got = ::recv(fd, piece, sizeof piece, MSG_DONTWAIT);
-    if (got > 0) {
-      buffer.append(piece, static_cast<std::size_t>(got));
-      return Read::Some;
-    }
-    if (got == 0) return Read::Closed;
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return Read::Closed;
-    switch (WaitFor(fd, POLLIN, deadline, stopFd)) {
-      case Wait::Ready: break;
-      case Wait::TimedOut: return Read::TimedOut;
-      case Wait::Stopped: return Read::Stopped;
-    }
-  }
-}
-
-// Sends all of `bytes`; false when the client is gone or took nothing for `stallTime`.
-bool SendAll(int fd, std::string_view bytes, std::chrono::milliseconds stallTime) {
-  while (!bytes.empty()) {
-    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (sent > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(sent));
-      continue;
-    }
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    if (WaitFor(fd, POLLOUT, Clock::now() + stallTime, -1) != Wait::Ready) return false;
-  }
-  return true;
-}
-
-// The end of the head in `buffer` (one past its empty line), or npos.
-std::size_t HeadEnd(std::string_view buffer) {
-  for (std::size_t at = buffer.find('\n'); at != std::string_view::npos; at = buffer.find('\n', at + 1)) {
-    if (at + 1 < buffer.size() && buffer[at + 1] == '\n') return at + 2;
-    if (at + 2 < buffer.size() && buffer[at + 1] == '\r' && buffer[at + 2] == '\n') return at + 3;
-  }
-  return std::string_view::npos;
-}
-
-std::string NumericAddress(const sockaddr_storage& address, socklen_t length) {
+std::string NumericAddress(const sockaddr* address) {
+  if (address == nullptr) return "?";
+  const socklen_t length = address->sa_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
   char host[NI_MAXHOST];
-  if (::getnameinfo(reinterpret_cast<const sockaddr*>(&address), length, host, sizeof host, nullptr, 0,
-                    NI_NUMERICHOST) != 0) {
-    return "?";
-  }
+  if (::getnameinfo(address, length, host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0) return "?";
   return host;
+}
+
+MHD_Result CollectField(void* fields, MHD_ValueKind, const char* name, const char* value) {
+  static_cast<std::vector<HttpField>*>(fields)->emplace_back(name, value != nullptr ? value : "");
+  return MHD_YES;
+}
+
+// What the log adds when a request ended otherwise than with its whole reply sent.
+std::string_view EndNote(MHD_RequestTerminationCode end) {
+  switch (end) {
+    case MHD_REQUEST_TERMINATED_COMPLETED_OK: return "";
+    case MHD_REQUEST_TERMINATED_TIMEOUT_REACHED: return "unfinished: the client was silent too long";
+    case MHD_REQUEST_TERMINATED_DAEMON_SHUTDOWN: return "unfinished: the server stopped";
+    case MHD_REQUEST_TERMINATED_READ_ERROR:
+    case MHD_REQUEST_TERMINATED_CLIENT_ABORT: return "unfinished: the client went away";
+    default: return "unfinished: the connection failed";
+  }
 }
 
 }  // namespace
@@ -118,166 +82,208 @@ struct HttpServer::State {
   std::mutex logMutex;
 
   std::optional<FileDescriptor> listening;
-  // Written once by Stop and never read, so that it stays readable for every waiter.
-  std::optional<FileDescriptor> stopRead, stopWrite;
-  std::atomic<bool> stopping{false};
-
-  struct Connection {
-    std::thread thread;
-    std::atomic<bool> done{false};
-  };
-  std::list<Connection> connections;  // the accepting thread's alone
   std::atomic<std::size_t> open{0};
+  // Once set, every reply closes its connection.
+  std::atomic<bool> stopping{false};
+  std::mutex mutex;  // over the two below; the library's callbacks take it
+  std::condition_variable changed;
+  bool stopAsked = false;
+  std::size_t inHand = 0;  // requests presented and not yet done with
+  // Over the two below, never taken in a callback of the library, so that the library
+  // may wait for its callbacks while it is held.
+  std::mutex daemonMutex;
+  MHD_Daemon* daemon = nullptr;  // while Serve runs
+  bool quiesced = false;
 
-  void Log(const std::string& client, const HttpRequest* request, int status, std::uint64_t bodyBytes,
-           Clock::time_point start, std::string_view note) {
+  // Refuses new connections from now on, at once: the library lets go of the listening
+  // socket, and shutting it down ends its queue of connections. Once the daemon runs
+  // and the stop is asked for.
+  void Quiesce() {
+    std::lock_guard lock(daemonMutex);
+    if (quiesced || daemon == nullptr) return;
+    quiesced = true;
+    stopping = true;
+    MHD_quiesce_daemon(daemon);
+    ::shutdown(listening->Get(), SHUT_RDWR);
+  }
+
+  void Write(std::string_view line) {
     if (!log) return;
-    AccessEntry entry;
-    entry.time = std::chrono::system_clock::now();
-    entry.client = client;
-    entry.request = request;
-    entry.status = status;
-    entry.bodyBytes = bodyBytes;
-    entry.duration = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-    entry.note = note;
-    const std::string line = AccessLogLine(entry);
     std::lock_guard lock(logMutex);
     log(line);
   }
 
-  // Answers with a short error reply and ends the connection: sends the reply, stops
-  // sending, reads on for a little while so that the reply is not lost to a reset.
-  void Fail(int fd, const std::string& client, const HttpRequest* request, int status, std::string_view why,
-            Clock::time_point start) {
+  void Log(const Exchange& exchange, MHD_RequestTerminationCode end) {
+    if (!log) return;
+    std::string note = exchange.note;
+    if (const std::string_view more = EndNote(end); !more.empty()) note += (note.empty() ? "" : " ") + std::string(more);
+    AccessEntry entry;
+    entry.time = std::chrono::system_clock::now();
+    entry.client = exchange.client;
+    entry.host = exchange.request.host;
+    entry.method = exchange.request.method;
+    entry.target = exchange.loggedTarget ? *exchange.loggedTarget : exchange.target;
+    entry.status = exchange.status;
+    entry.bodyBytes = exchange.bodyBytes;
+    entry.duration = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exchange.start);
+    entry.note = note;
+    Write(AccessLogLine(entry));
+  }
+
+  MHD_Result Respond(MHD_Connection* connection, Exchange& exchange, const HttpResponse& response) {
+    MHD_Response* reply = nullptr;
+    if (const auto& part = response.File()) {
+      const int file = ::fcntl(part->file, F_DUPFD_CLOEXEC, 0);
+      if (file >= 0) {
+        reply = MHD_create_response_from_fd_at_offset64(part->length, file, part->offset);
+        if (reply == nullptr) ::close(file);
+      }
+    } else {
+      const std::string& body = response.Body();
+      reply = MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+    }
+    exchange.status = response.status;
+    exchange.note = response.note;
+    exchange.loggedTarget = response.loggedTarget;
+    if (reply == nullptr) {
+      exchange.note += (exchange.note.empty() ? "" : " ") + std::string("no reply: out of memory or descriptors");
+      return MHD_NO;
+    }
+    for (const auto& [name, value] : response.headers) MHD_add_response_header(reply, name.c_str(), value.c_str());
+    if (!response.Type().empty()) MHD_add_response_header(reply, MHD_HTTP_HEADER_CONTENT_TYPE, response.Type().c_str());
+    if (stopping.load()) MHD_add_response_header(reply, MHD_HTTP_HEADER_CONNECTION, "close");
+    exchange.bodyBytes = exchange.request.method == "HEAD" ? 0 : response.BodySize();
+    const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(response.status), reply);
+    MHD_destroy_response(reply);
+    return queued;
+  }
+
+  MHD_Result Refuse(MHD_Connection* connection, Exchange& exchange, int status, std::string_view why) {
     HttpResponse response;
     response.Refuse(status, why);
-    const std::string head = ResponseHead(response, true);
-    if (SendAll(fd, head + std::string(response.Body()), limits.sendStallTime)) {
-      ::shutdown(fd, SHUT_WR);
-      std::string drained;
-      std::size_t total = 0;
-      const auto until = Clock::now() + LingerTime;
-      while (total < LingerBytes && ReadSome(fd, drained, until, -1) == Read::Some) {
-        total += drained.size();
-        drained.clear();
-      }
-    }
-    Log(client, request, status, response.Body().size(), start, response.note);
+    return Respond(connection, exchange, response);
   }
 
-  void Serve(int fd, const std::string& client) {
-    std::string pending;  // bytes read past the request being served
-    for (std::size_t served = 0; served < limits.requestsPerConnection; ++served) {
-      const auto waitStart = Clock::now();
-      const auto headDeadline = waitStart + limits.headTime;
-      std::size_t headEnd = HeadEnd(pending);
-      while (headEnd == std::string::npos) {
-        if (pending.size() > limits.maxHeadBytes) {
-          return Fail(fd, client, nullptr, 431, "the request head is too long", waitStart);
-        }
-        switch (ReadSome(fd, pending, headDeadline, stopRead->Get())) {
-          case Read::Some: break;
-          case Read::Closed:
-          case Read::Stopped: return;
-          case Read::TimedOut:
-            if (pending.empty()) return;  // an idle connection
-            return Fail(fd, client, nullptr, 408, "the request head did not come in time", waitStart);
-        }
-        headEnd = HeadEnd(pending);
+  // The library's request handler: called once the head has come, once per piece of the
+  // body, and once more when the body is whole.
+  MHD_Result Access(MHD_Connection* connection, const char* url, const char* method, const char* upload,
+                    std::size_t* uploadSize, Exchange* exchange) {
+    if (exchange == nullptr) return MHD_NO;  // a connection without its context: out of memory
+    HttpRequest& request = exchange->request;
+    if (!exchange->presented) {
+      exchange->presented = true;
+      {
+        std::lock_guard lock(mutex);
+        ++inHand;
       }
-      if (headEnd > limits.maxHeadBytes) {
-        return Fail(fd, client, nullptr, 431, "the request head is too long", waitStart);
-      }
-      HeadReading reading = ReadRequestHead(std::string_view(pending).substr(0, headEnd));
-      pending.erase(0, headEnd);
-      if (!reading.request) return Fail(fd, client, nullptr, reading.status, reading.problem, waitStart);
-      HttpRequest& request = *reading.request;
-
-      if (request.contentLength > limits.maxBodyBytes) {
-        return Fail(fd, client, &request, 413, "the request body is too large", waitStart);
-      }
-      const auto length = static_cast<std::size_t>(request.contentLength);
-      if (request.expectsContinue && pending.size() < length &&
-          !SendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n", limits.sendStallTime)) {
-        return;
-      }
-      const auto bodyDeadline = Clock::now() + limits.bodyTime;
-      while (pending.size() < length) {
-        switch (ReadSome(fd, pending, bodyDeadline, -1)) {
-          case Read::Some: break;
-          case Read::Closed:
-          case Read::Stopped: return;
-          case Read::TimedOut: return Fail(fd, client, &request, 408, "the request body did not come in time", waitStart);
+      request = HttpRequest();
+      request.method = method;
+      request.path = url;
+      MHD_get_connection_values(connection, MHD_HEADER_KIND, &CollectField, &request.headers);
+      MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &CollectField, &request.query);
+      request.host = HostOfLine(request.Header(MHD_HTTP_HEADER_HOST));
+      // A body announced too long is refused unkept. A client that waits for leave to
+      // send it, or announces more than is worth reading, is answered at once; one that
+      // sends it anyway has it read and dropped first, so that it reads the refusal
+      // rather than a reset of its connection.
+      const std::string_view length = request.Header(MHD_HTTP_HEADER_CONTENT_LENGTH);
+      std::uint64_t announced = 0;
+      const auto [end, error] = std::from_chars(length.data(), length.data() + length.size(), announced);
+      if ((error == std::errc() && announced > limits.maxBodyBytes) || error == std::errc::result_out_of_range) {
+        exchange->dropBody = true;
+        if (announced > DropLimit || error != std::errc() || !request.Header(MHD_HTTP_HEADER_EXPECT).empty()) {
+          return Refuse(connection, *exchange, 413, "the request body is too large");
         }
       }
-      request.body = pending.substr(0, length);
-      pending.erase(0, length);
-
-      HttpResponse response;
-      try {
-        handler(request, response);
-      } catch (...) {
-        response = HttpResponse();
-        response.Refuse(500, "the service failed on this request");
-      }
-      const bool closeAfter =
-          !request.keepAlive || served + 1 == limits.requestsPerConnection || stopping.load();
-      const std::string_view body = request.method == "HEAD" ? std::string_view() : response.Body();
-      const bool sent = SendAll(fd, ResponseHead(response, closeAfter), limits.sendStallTime) &&
-                        SendAll(fd, body, limits.sendStallTime);
-      Log(client, &request, response.status, sent ? body.size() : 0, waitStart, response.note);
-      if (!sent || closeAfter) return;
+      return MHD_YES;
     }
-  }
-
-  // Refuses a connection over the cap: a 503 if the socket takes it at once, then closed.
-  void RefuseBusy(int fd, const std::string& client) {
+    if (*uploadSize != 0) {
+      if (!exchange->dropBody) {
+        // A body without announced length that grows past the limit ends its connection.
+        if (request.body.size() + *uploadSize > limits.maxBodyBytes) {
+          exchange->status = 413;
+          exchange->note = "\"the request body is too large\"";
+          return MHD_NO;
+        }
+        request.body.append(upload, *uploadSize);
+      }
+      *uploadSize = 0;
+      return MHD_YES;
+    }
+    if (exchange->dropBody) return Refuse(connection, *exchange, 413, "the request body is too large");
     HttpResponse response;
-    response.Refuse(503, "too many connections; try again shortly");
-    response.headers.emplace_back("Retry-After", "1");
-    const std::string reply = ResponseHead(response, true) + std::string(response.Body());
-    [[maybe_unused]] const ssize_t sent = ::send(fd, reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    Log(client, nullptr, 503, response.Body().size(), Clock::now(), response.note);
-  }
-
-  void ReapFinished() {
-    for (auto it = connections.begin(); it != connections.end();) {
-      if (it->done.load()) {
-        it->thread.join();
-        it = connections.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-
-  void Accept() {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    FileDescriptor fd(::accept4(listening->Get(), reinterpret_cast<sockaddr*>(&address), &length,
-                                SOCK_CLOEXEC | SOCK_NONBLOCK));
-    if (!fd.Valid()) {
-      // Out of descriptors: wait a little rather than spin on the pending connection.
-      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-        WaitFor(stopRead->Get(), POLLIN, Clock::now() + std::chrono::milliseconds(100), -1);
-      }
-      return;
-    }
-    std::string client = NumericAddress(address, length);
-    ReapFinished();
-    if (open.load() >= limits.maxConnections) return RefuseBusy(fd.Get(), client);
-    Connection& connection = connections.emplace_back();
-    ++open;
     try {
-      connection.thread = std::thread([this, &connection, fd = std::move(fd), client = std::move(client)] {
-        Serve(fd.Get(), client);
-        --open;
-        connection.done = true;
-      });
-    } catch (const std::system_error&) {
-      --open;
-      connections.pop_back();
+      handler(request, response);
+    } catch (...) {
+      response = HttpResponse();
+      response.Refuse(500, "the service failed on this request");
     }
+    return Respond(connection, *exchange, response);
+  }
+
+  void Done(Exchange* exchange, MHD_RequestTerminationCode end) {
+    if (exchange == nullptr || !exchange->presented) return;
+    exchange->presented = false;
+    Log(*exchange, end);
+    exchange->request = HttpRequest();  // a body kept no longer than its request
+    {
+      std::lock_guard lock(mutex);
+      --inHand;
+    }
+    changed.notify_all();
+  }
+
+  // The library's callbacks, with this state as their closure.
+  static MHD_Result OnRequest(void* state, MHD_Connection* connection, const char* url, const char* method,
+                              const char*, const char* upload, std::size_t* uploadSize, void** context) {
+    return static_cast<State*>(state)->Access(connection, url, method, upload, uploadSize,
+                                              static_cast<Exchange*>(*context));
+  }
+
+  // The first sight of a request, with its target as sent: the exchange starts over.
+  static void* OnRequestLine(void*, const char* target, MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    auto* exchange = info != nullptr ? static_cast<Exchange*>(info->socket_context) : nullptr;
+    if (exchange != nullptr) {
+      exchange->target = target;
+      exchange->start = Clock::now();
+      exchange->status = 0;
+      exchange->bodyBytes = 0;
+      exchange->note.clear();
+      exchange->loggedTarget.reset();
+      exchange->dropBody = false;
+    }
+    return exchange;
+  }
+
+  static void OnRequestDone(void* state, MHD_Connection*, void** context, MHD_RequestTerminationCode end) {
+    static_cast<State*>(state)->Done(static_cast<Exchange*>(*context), end);
+  }
+
+  static void OnConnection(void* state, MHD_Connection* connection, void** context,
+                           MHD_ConnectionNotificationCode what) {
+    State& s = *static_cast<State*>(state);
+    if (what == MHD_CONNECTION_NOTIFY_STARTED) {
+      auto* exchange = new (std::nothrow) Exchange;
+      if (exchange != nullptr) {
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        exchange->client = NumericAddress(info != nullptr ? info->client_addr : nullptr);
+      }
+      *context = exchange;
+      ++s.open;
+    } else {
+      delete static_cast<Exchange*>(*context);
+      *context = nullptr;
+      --s.open;
+    }
+  }
+
+  static void OnLibraryMessage(void* state, const char* format, va_list arguments) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    std::string_view message = text;
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.remove_suffix(1);
+    static_cast<State*>(state)->Write("http: " + std::string(message));
   }
 };
 
@@ -285,20 +291,11 @@ HttpServer::HttpServer(HttpLimits limits, HttpHandler handler, HttpLog log) : st
   state_->limits = limits;
   state_->handler = std::move(handler);
   state_->log = std::move(log);
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
-    state_->stopRead.emplace(ends[0]);
-    state_->stopWrite.emplace(ends[1]);
-  }
 }
 
 HttpServer::~HttpServer() { Stop(); }
 
 int HttpServer::Bind(std::string_view address, int port, std::string& problem) {
-  if (!state_->stopRead) {
-    problem = "no pipe for stopping";
-    return -1;
-  }
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -314,7 +311,7 @@ int HttpServer::Bind(std::string_view address, int port, std::string& problem) {
   FileDescriptor fd(::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
   const int on = 1;
   if (!fd.Valid() || ::setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-      ::bind(fd.Get(), found->ai_addr, found->ai_addrlen) != 0 || ::listen(fd.Get(), 128) != 0) {
+      ::bind(fd.Get(), found->ai_addr, found->ai_addrlen) != 0 || ::listen(fd.Get(), SOMAXCONN) != 0) {
     problem = "cannot listen on " + host + " port " + std::to_string(port) + ": " + std::strerror(errno);
     return -1;
   }
@@ -333,25 +330,55 @@ int HttpServer::Bind(std::string_view address, int port, std::string& problem) {
 bool HttpServer::Serve() {
   State& s = *state_;
   if (!s.listening) return false;
-  while (!s.stopping.load()) {
-    pollfd fds[2] = {{s.listening->Get(), POLLIN, 0}, {s.stopRead->Get(), POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
-    if (fds[1].revents & POLLIN) break;
-    if (fds[0].revents & POLLIN) s.Accept();
+  // A thread per connection: a handler may take its time (drawing a picture) without
+  // holding up other connections.
+  const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION | MHD_USE_AUTO |
+                         MHD_USE_ITC | MHD_USE_ERROR_LOG;
+  MHD_Daemon* daemon = MHD_start_daemon(
+      flags, 0, nullptr, nullptr, &State::OnRequest, &s,
+      MHD_OPTION_EXTERNAL_LOGGER, &State::OnLibraryMessage, &s,
+      MHD_OPTION_LISTEN_SOCKET, s.listening->Get(),
+      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(s.limits.maxConnections),
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(s.limits.maxConnectionsPerAddress),
+      MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(s.limits.idleTime.count()),
+      MHD_OPTION_NOTIFY_CONNECTION, &State::OnConnection, &s,
+      MHD_OPTION_URI_LOG_CALLBACK, &State::OnRequestLine, &s,
+      MHD_OPTION_NOTIFY_COMPLETED, &State::OnRequestDone, &s,
+      MHD_OPTION_END);
+  if (daemon == nullptr) {
+    s.Write("http: the HTTP library did not start");
+    return false;
   }
-  // New connections are refused from here on; those open end once their request is
-  // answered, and idle ones at once (the stop pipe stays readable).
+  {
+    std::lock_guard lock(s.daemonMutex);
+    s.daemon = daemon;
+  }
+  {
+    std::unique_lock lock(s.mutex);
+    s.changed.wait(lock, [&s] { return s.stopAsked; });
+  }
+  s.Quiesce();
+  {
+    std::unique_lock lock(s.mutex);
+    s.changed.wait_until(lock, Clock::now() + s.limits.stopTime, [&s] { return s.inHand == 0; });
+  }
+  {
+    std::lock_guard lock(s.daemonMutex);
+    s.daemon = nullptr;
+  }
+  MHD_stop_daemon(daemon);
   s.listening.reset();
-  for (auto& connection : s.connections) connection.thread.join();
-  s.connections.clear();
   return true;
 }
 
 void HttpServer::Stop() {
   State& s = *state_;
-  if (s.stopping.exchange(true) || !s.stopWrite) return;
-  const char wake = 1;
-  [[maybe_unused]] const ssize_t written = ::write(s.stopWrite->Get(), &wake, 1);
+  {
+    std::lock_guard lock(s.mutex);
+    s.stopAsked = true;
+  }
+  s.Quiesce();
+  s.changed.notify_all();
 }
 
 std::size_t HttpServer::OpenConnections() const { return state_->open.load(); }

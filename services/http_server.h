@@ -1,7 +1,8 @@
 #pragma once
-// The HTTP/1.1 server of signmaker-services, made to face the internet: every client is
-// untrusted, so the size and time of what it sends and the number of connections are
-// bounded, and one slow or hostile client costs the others nothing but its own slot.
+// The HTTP server of signmaker-services: libmicrohttpd, a library made for facing
+// clients, carries the connections (reading heads, keep-alive, pipelining, time and
+// connection limits); this server hands each whole request to a handler, sends its
+// reply and writes the access log.
 
 #include <chrono>
 #include <cstddef>
@@ -17,28 +18,26 @@
 namespace signmaker::services {
 
 struct HttpLimits {
-  // Connections served at once; one more is answered 503 and closed at once.
+  // Connections served at once; more are closed by the library as they come.
   std::size_t maxConnections = 64;
-  // Request line and headers; a longer head is answered 431.
-  std::size_t maxHeadBytes = 16 * 1024;
-  // A body announced longer is answered 413 without being read.
+  // Connections from one client address at once; 0 for no limit (behind a proxy on the
+  // same machine, every connection comes from its address).
+  std::size_t maxConnectionsPerAddress = 16;
+  // A connection on which nothing moves for this long is closed: a head or a body that
+  // stalls, a reply that the client takes nothing of, an idle keep-alive connection.
+  std::chrono::seconds idleTime{10};
+  // A body longer than this is refused with 413 (announced) or cut off (chunked).
   std::uint64_t maxBodyBytes = 1 << 20;
-  // From the moment a connection waits for a request to the end of its head; a head
-  // that has begun and is not whole by then is answered 408, an idle connection closed.
-  std::chrono::milliseconds headTime{10'000};
-  // For the whole body, once the head is read; a body not whole by then is answered 408.
-  std::chrono::milliseconds bodyTime{30'000};
-  // A reply that the client takes no byte of for this long is given up.
-  std::chrono::milliseconds sendStallTime{30'000};
-  // Requests on one connection before the server closes it.
-  std::size_t requestsPerConnection = 100;
+  // On Stop, the requests in hand get this long to be answered; then every
+  // connection is closed.
+  std::chrono::milliseconds stopTime{10'000};
 };
 
 // Answers one request; runs on the request's connection thread, any number at once.
 // An exception it throws is answered 500.
 using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
-// Receives one access-log line per reply (AccessLogLine), without line break, from one
-// thread at a time. May be empty.
+// Receives one access-log line per reply (AccessLogLine), and the library's own
+// complaints, without line break, from one thread at a time. May be empty.
 using HttpLog = std::function<void(std::string_view line)>;
 
 class HttpServer {
@@ -53,13 +52,14 @@ class HttpServer {
   // the system lets it) and `port` (0: a free one). Returns the port, or -1 with the
   // reason in `problem`. Once, before Serve.
   int Bind(std::string_view address, int port, std::string& problem);
-  // Accepts and serves connections, each on a thread of its own, until Stop; then
-  // closes the listening socket, lets every request already read be answered, closes
-  // the connections and returns when their threads have ended. False when not bound.
+  // Serves until Stop; then gives the requests in hand up to HttpLimits::stopTime to be
+  // answered (each reply closing its connection), closes every connection and returns.
+  // False when not bound or when the library cannot start (the reason goes to the log).
   bool Serve();
-  // Ends Serve. Any thread, any number of times, before or while Serve runs.
+  // Ends Serve: once it returns (or, before Serve runs, once Serve starts), new
+  // connections are refused. Any thread, any number of times.
   void Stop();
-  // Connections being served now.
+  // Connections open now.
   std::size_t OpenConnections() const;
 
  private:

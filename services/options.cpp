@@ -14,8 +14,44 @@ std::optional<std::uint64_t> Number(std::string_view text) {
   return value;
 }
 
-constexpr std::string_view ValueOptions[] = {"--address",     "--port",          "--version",       "--package-size",
-                                             "--package-file", "--max-connections", "--header-timeout"};
+constexpr std::string_view FlagOptions[] = {"--hosts", "--version"};
+constexpr std::string_view ValueOptions[] = {
+    "--address",      "--port",          "--publish-version", "--package-size",
+    "--package-file", "--secret-file",   "--max-connections", "--max-connections-per-address",
+    "--idle-timeout", "--stop-timeout",  "--write-version-reply"};
+
+// A number of seconds from 1 to 600 for `name`.
+bool Seconds(const std::string& name, const std::string& value, int& seconds, std::string& problem) {
+  const auto number = Number(value);
+  if (!number || *number < 1 || *number > 600) {
+    problem = name + " takes a number of seconds from 1 to 600, not " + value;
+    return false;
+  }
+  seconds = static_cast<int>(*number);
+  return true;
+}
+
+// A number of connections from `least` to 10000 for `name`.
+bool Connections(const std::string& name, const std::string& value, std::uint64_t least, std::size_t& count,
+                 std::string& problem) {
+  const auto number = Number(value);
+  if (!number || *number < least || *number > 10000) {
+    problem = name + " takes a number from " + std::to_string(least) + " to 10000, not " + value;
+    return false;
+  }
+  count = static_cast<std::size_t>(*number);
+  return true;
+}
+
+// A path that is not empty for `name`.
+bool Path(const std::string& name, const std::string& value, std::string& path, std::string& problem) {
+  if (value.empty()) {
+    problem = name + " takes the path of a file";
+    return false;
+  }
+  path = value;
+  return true;
+}
 
 }  // namespace
 
@@ -29,8 +65,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
       value = name.substr(equals + 1);
       name.resize(equals);
     }
-    if (name == "--hosts" && !value) {
-      options.printHosts = true;
+    if (std::find(std::begin(FlagOptions), std::end(FlagOptions), name) != std::end(FlagOptions)) {
+      if (value) {
+        problem = name + " takes no value";
+        return std::nullopt;
+      }
+      (name == "--hosts" ? options.printHosts : options.printVersion) = true;
       continue;
     }
     if (std::find(std::begin(ValueOptions), std::end(ValueOptions), name) == std::end(ValueOptions)) {
@@ -45,6 +85,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
       value = arguments[++i];
     }
     const auto number = Number(*value);
+    bool taken = true;
     if (name == "--address") {
       if (value->empty()) {
         problem = "--address takes a numeric address";
@@ -57,39 +98,35 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
         return std::nullopt;
       }
       options.port = static_cast<int>(*number);
-    } else if (name == "--version") {
+    } else if (name == "--publish-version") {
       if (value->empty() || value->find('&') != std::string::npos) {
-        problem = "--version takes a text that is not empty and holds no &";
+        problem = "--publish-version takes a text that is not empty and holds no &";
         return std::nullopt;
       }
-      options.version = *value;
+      options.publishVersion = *value;
     } else if (name == "--package-size") {
       if (!number || *number > MaxPackageSize) {
-        problem = "--package-size takes a number of bytes up to " + std::to_string(MaxPackageSize) +
-                  ", not " + *value;
+        problem = "--package-size takes a number of bytes up to " + std::to_string(MaxPackageSize) + ", not " + *value;
         return std::nullopt;
       }
       options.packageSize = *number;
       sizeGiven = true;
     } else if (name == "--package-file") {
-      if (value->empty()) {
-        problem = "--package-file takes the path of a file";
-        return std::nullopt;
-      }
-      options.packageFile = *value;
+      taken = Path(name, *value, options.packageFile, problem);
+    } else if (name == "--secret-file") {
+      taken = Path(name, *value, options.secretFile, problem);
+    } else if (name == "--write-version-reply") {
+      taken = Path(name, *value, options.versionReplyFile, problem);
     } else if (name == "--max-connections") {
-      if (!number || *number < 1 || *number > 10000) {
-        problem = "--max-connections takes a number from 1 to 10000, not " + *value;
-        return std::nullopt;
-      }
-      options.maxConnections = static_cast<std::size_t>(*number);
+      taken = Connections(name, *value, 1, options.maxConnections, problem);
+    } else if (name == "--max-connections-per-address") {
+      taken = Connections(name, *value, 0, options.maxConnectionsPerAddress, problem);
+    } else if (name == "--idle-timeout") {
+      taken = Seconds(name, *value, options.idleSeconds, problem);
     } else {
-      if (!number || *number < 1 || *number > 600) {
-        problem = "--header-timeout takes a number of seconds from 1 to 600, not " + *value;
-        return std::nullopt;
-      }
-      options.headerSeconds = static_cast<int>(*number);
+      taken = Seconds(name, *value, options.stopSeconds, problem);
     }
+    if (!taken) return std::nullopt;
   }
   if (sizeGiven && !options.packageFile.empty()) {
     problem = "--package-size and --package-file exclude each other";

@@ -38,9 +38,6 @@ SignCheck CheckSignPost(std::string_view endpoint, std::string_view body,
     PostedSign sign;
     sign.style = style.index;
     sign.words = std::move(*words);
-    if (auto fields = FormFields(style.head + style.tail)) {
-      for (auto& [name, value] : *fields) sign.values.push_back(std::move(value));
-    }
     check.sign = std::move(sign);
     return check;
   }

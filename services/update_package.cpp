@@ -1,9 +1,13 @@
 #include "services/update_package.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 
 namespace signmaker::services {
 namespace {
@@ -110,27 +114,42 @@ std::string UpdatePackage(std::string_view version, std::uint64_t dataSize) {
   return StoredZip({{"readme.txt", std::move(readme)}, {"signmaker/update.dat", std::move(data)}});
 }
 
-std::optional<std::string> PackageFromFile(const std::string& path, std::uint64_t maxSize, std::string& problem) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
+std::optional<PackageFile> OpenPackageFile(const std::string& path, std::uint64_t maxSize, std::string& problem) {
+  PackageFile package;
+  package.file.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat status {};
+  if (!package.file.Valid() || ::fstat(package.file.Get(), &status) != 0) {
+    problem = "cannot open " + path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  if (!S_ISREG(status.st_mode)) {
     problem = path + " is no regular file";
     return std::nullopt;
   }
-  std::ifstream file(path, std::ios::binary);
-  std::string bytes;
-  char piece[64 * 1024];
-  while (file.read(piece, sizeof piece) || file.gcount() > 0) {
-    bytes.append(piece, static_cast<std::size_t>(file.gcount()));
-    if (bytes.size() > maxSize) {
-      problem = path + " is larger than " + std::to_string(maxSize) + " bytes";
-      return std::nullopt;
-    }
-  }
-  if (!file.eof()) {
-    problem = "cannot read " + path;
+  package.size = static_cast<std::uint64_t>(status.st_size);
+  if (package.size > maxSize) {
+    problem = path + " is larger than " + std::to_string(maxSize) + " bytes";
     return std::nullopt;
   }
-  return bytes;
+  return package;
+}
+
+std::optional<PackageFile> PackageFromBytes(std::string_view bytes, std::string& problem) {
+  PackageFile package;
+  package.file.Reset(::memfd_create("signmaker-package", MFD_CLOEXEC));
+  std::size_t written = 0;
+  while (package.file.Valid() && written < bytes.size()) {
+    const ssize_t count = ::write(package.file.Get(), bytes.data() + written, bytes.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    written += static_cast<std::size_t>(count);
+  }
+  if (!package.file.Valid() || written != bytes.size()) {
+    problem = std::string("cannot hold the package in memory: ") + std::strerror(errno);
+    return std::nullopt;
+  }
+  package.size = bytes.size();
+  return package;
 }
 
 }  // namespace signmaker::services

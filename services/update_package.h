@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/linux/file_descriptor.h"
+
 namespace signmaker::services {
 
 struct ZipEntry {
@@ -23,9 +25,20 @@ std::string StoredZip(const std::vector<ZipEntry>& entries);
 // content depends only on its size.
 std::string UpdatePackage(std::string_view version, std::uint64_t dataSize);
 
-// The bytes of the file at `path`, to be served as the package: nothing, with the
-// reason in `problem`, when it is no regular file, cannot be read or is larger than
-// `maxSize`.
-std::optional<std::string> PackageFromFile(const std::string& path, std::uint64_t maxSize, std::string& problem);
+// The update package as the server sends it: from an open file, without reading it
+// into memory.
+struct PackageFile {
+  platform::FileDescriptor file;
+  std::uint64_t size = 0;
+};
+
+// The file at `path`, opened to be served as the package: nothing, with the reason in
+// `problem`, when it is no regular file, cannot be opened or is larger than `maxSize`.
+// The file stays open, so that it is served whole even when it is replaced on disk.
+std::optional<PackageFile> OpenPackageFile(const std::string& path, std::uint64_t maxSize, std::string& problem);
+
+// `bytes` as a package file of their own, held in memory by the system: nothing, with
+// the reason in `problem`, when none can be made.
+std::optional<PackageFile> PackageFromBytes(std::string_view bytes, std::string& problem);
 
 }  // namespace signmaker::services

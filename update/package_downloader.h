@@ -20,6 +20,8 @@ class PackageDownloader {
   virtual void PauseAll() = 0;
   virtual void ResumeAll() = 0;
   virtual void StopAll() = 0;
+  // As MultiDownloader::Failure. Any thread.
+  virtual platform::Status Failure(std::int32_t task) = 0;
 };
 
 // The program's downloader behind that interface.
@@ -34,6 +36,7 @@ class MultiPackageDownloader final : public PackageDownloader {
   void PauseAll() override { downloader_.PauseAll(); }
   void ResumeAll() override { downloader_.ResumeAll(); }
   void StopAll() override { downloader_.StopAll(); }
+  platform::Status Failure(std::int32_t task) override { return downloader_.Failure(task); }
 
  private:
   MultiDownloader& downloader_;

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "web/failure_texts.h"
 #include "web/text_ops.h"
+#include "web/url_parts.h"
 
 namespace signmaker {
 namespace {
@@ -42,6 +44,13 @@ Text SizeText(std::int32_t value) {
 std::int32_t PercentDone(std::int32_t done, std::int32_t total) {
   if (total == 0) return 0;
   return static_cast<std::int32_t>(std::trunc(static_cast<double>(done) / total * 100));
+}
+
+Text UpdateFailureText(const platform::Status& why, std::string_view url) {
+  constexpr std::string_view WayOut = "请点击“手动下载”";
+  if (why.IsOk()) return "更新失败，" + Text(WayOut);
+  const Text where = IsServerFailure(why) ? UrlHost(url) + "：" : Text();
+  return "更新失败（" + where + FailurePhrase(why) + "），" + Text(WayOut);
 }
 
 Text LastUrlSegment(std::string_view url) {

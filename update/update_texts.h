@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/status.h"
 #include "platform/types.h"
 
 namespace signmaker {
@@ -17,6 +18,11 @@ Text SizeText(std::int32_t value);
 
 // `done` of `total` in whole percent, truncated toward zero; 0 when `total` is 0.
 std::int32_t PercentDone(std::int32_t done, std::int32_t total);
+
+// What the user is told when the download of the package at `url` fails for `why`: the
+// server's host with the reason when the server or the way to it failed, the reason
+// alone otherwise, and the way out: the manual download.
+Text UpdateFailureText(const platform::Status& why, std::string_view url);
 
 // The last "/"-separated segment of `url`; a trailing "/" is ignored ("a/dir/" gives
 // "dir"), a text without "/" is returned whole, an empty text gives an empty text.

@@ -38,6 +38,7 @@ struct UpdateWindow::State {
   PackageDownloader& downloader;
   UpdateCounters& counters;
   std::unique_ptr<platform::Window> window;
+  Text url;  // of the last download started; window thread only
   bool open = false;  // between the start and the end of RunModal; window thread only
   // How the download of each row has ended; window thread only.
   std::array<RowEnd, LastShownTask> ends{};
@@ -45,13 +46,20 @@ struct UpdateWindow::State {
 
 namespace {
 
-// Writes one report into its own row. Window thread.
+// Tells the user why the download with task number `task` failed. Window thread.
+void TellFailure(UpdateWindow::State& state, std::int32_t task) {
+  state.toolkit.ShowMessageBox(UpdateFailureText(state.downloader.Failure(task), state.url),
+                               Text(UpdateFailureCaption));
+}
+
+// Writes one report into its own row; a failure is told as well. Window thread.
 void ShowRow(UpdateWindow::State& state, const RowTexts& texts) {
   state.counters.shownRow.store(texts.row);
   platform::Window& window = *state.window;
   state.ends[static_cast<std::size_t>(texts.row)] = texts.end;
   if (texts.end == RowEnd::Failed) {
     window.SetCell(names::List, texts.row, columns::State, Text(FailedState));
+    TellFailure(state, texts.row + 1);
     return;
   }
   window.SetCell(names::List, texts.row, columns::Done, texts.done);
@@ -82,6 +90,7 @@ void StartUpdateDownload(const std::shared_ptr<UpdateWindow::State>& state) {
   const Text url = window.GetText(names::Url);
   if (url.empty()) return;
   const Text name = LastUrlSegment(url);
+  state->url = url;
   platform::Path folder;
   if (platform::Status found = state->runtime.DesktopFolder(&folder); !found.IsOk()) {
     state->runtime.LogFailure("update: find the desktop folder", found);
@@ -92,8 +101,14 @@ void StartUpdateDownload(const std::shared_ptr<UpdateWindow::State>& state) {
   const int row = window.AppendRow(names::List);
   window.SetCell(names::List, row, columns::Id, std::to_string(id));
   window.SetCell(names::List, row, columns::FileName, name);
-  // A start that failed gets no report; the downloader has logged why.
-  if (started == -1 || started == 0) window.SetCell(names::List, row, columns::State, Text(FailedState));
+  // A start that failed gets no report: the row says so, and the user is told why once
+  // the window shows.
+  if (started == -1 || started == 0) {
+    window.SetCell(names::List, row, columns::State, Text(FailedState));
+    state->toolkit.PostToWindowThread([weak = std::weak_ptr<UpdateWindow::State>(state), id] {
+      if (const auto live = weak.lock(); live && live->open) TellFailure(*live, id);
+    });
+  }
 }
 
 // When the progress column of row `shownRow` reads "100%" and its download has finished

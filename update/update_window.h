@@ -23,10 +23,12 @@ struct UpdateCounters {
 // Reports of task numbers above this have no row and are not shown.
 inline constexpr std::int32_t LastShownTask = 3;
 // The state column of a download: running, done (its package is on the desktop under
-// its name), failed (its reason is in the diagnostic log).
+// its name), failed (a message box tells the user why, and the diagnostic log has it).
 inline constexpr std::string_view RunningState = "升级中";
 inline constexpr std::string_view DoneState = "更新完毕";
 inline constexpr std::string_view FailedState = "更新失败";
+// The caption of the message that tells why a download failed.
+inline constexpr std::string_view UpdateFailureCaption = "信息：";
 // Connections per package download.
 inline constexpr std::int32_t PackageThreadCount = 10;
 
@@ -41,8 +43,9 @@ class UpdateWindow {
   UpdateWindow& operator=(const UpdateWindow&) = delete;
 
   // Shows the window as a modal dialog without a parent; being created, it starts the
-  // package download. Returns when the user has closed it. Reports that arrive after
-  // that are dropped. Window thread.
+  // package download. A download that cannot start, or fails, is told in a message box
+  // with the reason (the downloader's Failure). Returns when the user has closed it.
+  // Reports that arrive after that are dropped. Window thread.
   void RunModal();
 
   // The timer's handler: when the progress column of row `shownRow` reads "100%" and

@@ -89,16 +89,17 @@ Bytes WebAccess(std::string_view url, int method, std::string_view bodyText,
   request.useCookieStore = !cookieText.has_value();
   request.followRedirects = !noRedirect;
 
-  headerText = CompletedHeaders(std::move(headerText), url, cookieText);
-  request.headers = headerText;
-  if (method != 0) {
-    if (body.empty()) body = BytesFromText(bodyText);
-    request.body = body;
-  }
+  request.headers = CompletedHeaders(headerText, url, cookieText);
+  if (method != 0) request.body = body.empty() ? BytesFromText(bodyText) : body;
 
   platform::HttpReply reply;
   platform::Status sent = client.Send(request, &reply);
+  const bool opened = sent.IsOk() || reply.opened;
   if (status != nullptr) *status = std::move(sent);
+  // A request that could not even be opened changes none of the caller's parameters.
+  if (!opened) return {};
+  headerText = request.headers;
+  if (method != 0) body = *request.body;
   rawHeaders = BufferedReplyHeaders(reply.rawHeaders);
 
   collected.clear();

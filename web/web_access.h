@@ -18,7 +18,10 @@ inline constexpr std::string_view DefaultUserAgent =
 // Sends one request for `url` through `client` and returns the reply body; empty
 // when nothing came back. A failed request gives an empty body too; `status` tells it
 // from a reply without one. Blocks the calling thread until the reply has been read. A
-// pointer parameter left null is still computed and then thrown away.
+// pointer parameter left null is still computed and then thrown away. A request that
+// cannot be opened (a host that cannot be named, no client, one given up before it
+// began: HttpReply::opened) leaves every parameter as the caller gave it; one that
+// fails later changes them as a reply without headers would.
 //
 //  1 url           the full URL; without "http://" or "https://" it is plain HTTP.
 //  2 method        1: "POST"; any other value "GET". Any non-zero value sends a body.

@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <array>
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "platform/linux/curl_headers.h"
 #include "platform/linux/curl_http_client.h"
 #include "platform/linux/curl_session.h"
+#include "platform/linux/curl_transfer.h"
 
 namespace signmaker::platform {
 namespace {
@@ -89,10 +92,19 @@ void SetCommonOptions(CURL* handle, Received& received) {
   curl_easy_setopt(handle, CURLOPT_HEADERDATA, &received);
 }
 
-// Runs the transfer and fills `reply` when a whole reply came; otherwise says why.
-Status Perform(CURL* handle, Received& received, HttpReply* reply) {
+// Runs the transfer and fills `reply` when a whole reply came; otherwise says why. A
+// transfer given up ends where it is and closes its connection.
+Status Perform(CURL* handle, Received& received, const std::shared_ptr<HttpCancellation>& cancellation,
+               HttpReply* reply) {
   *reply = {};
-  const CURLcode result = curl_easy_perform(handle);
+  curl::Transfer transfer(cancellation);
+  if (!transfer.Start(handle)) return curl::OutOfMemory();
+  reply->opened = true;
+  CURLcode result = CURLE_OK;
+  while (transfer.Step(&result)) {
+    if (transfer.Cancelled()) return http::Cancelled();
+    transfer.Wait(std::chrono::seconds(1));
+  }
   if (!received.tooLarge.IsOk()) return received.tooLarge;
   if (result != CURLE_OK) {
     return curl::FailureOf(handle, result, curl::TimeBound::Whole, received.headersEnded,
@@ -111,6 +123,7 @@ Status Perform(CURL* handle, Received& received, HttpReply* reply) {
 Status CurlHttpClient::Send(const HttpRequest& request, HttpReply* reply) {
   *reply = {};
   if (!http::IsPlainHost(request.host)) return http::HostRefused(request.host);
+  if (IsCancelled(request.cancellation)) return http::Cancelled();
   curl::EasyHandle easy = curl::NewEasyHandle(curl::TimeBound::Whole);
   curl::HeaderList headers = curl::RequestHeaderList(request.headers);
   curl::HeaderList proxy_headers(curl_slist_append(nullptr, "Proxy-Connection:"));
@@ -157,12 +170,13 @@ Status CurlHttpClient::Send(const HttpRequest& request, HttpReply* reply) {
   if (!request.secure && request.proxy && !request.proxy->empty()) {
     curl_easy_setopt(handle, CURLOPT_PROXY, request.proxy->c_str());
   }
-  return Perform(handle, received, reply);
+  return Perform(handle, received, request.cancellation, reply);
 }
 
-Status CurlHttpClient::Get(const Text& url, HttpReply* reply) {
+Status CurlHttpClient::Get(const Text& url, HttpReply* reply, const std::shared_ptr<HttpCancellation>& cancellation) {
   *reply = {};
   if (!http::IsHttpUrl(url)) return http::NotHttpUrl(url);
+  if (IsCancelled(cancellation)) return http::Cancelled();
   curl::EasyHandle easy = curl::NewEasyHandle(curl::TimeBound::Whole);
   if (!easy) return curl::OutOfMemory();
   CURL* const handle = easy.get();
@@ -170,7 +184,7 @@ Status CurlHttpClient::Get(const Text& url, HttpReply* reply) {
   SetCommonOptions(handle, received);
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  return Perform(handle, received, reply);
+  return Perform(handle, received, cancellation, reply);
 }
 
 void CurlHttpClient::SetTimeLimits(const HttpTimeLimits& limits) { http::SetTimeLimits(limits); }

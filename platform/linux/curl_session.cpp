@@ -45,14 +45,9 @@ EasyHandle NewEasyHandle(TimeBound bound) {
   const HttpTimeLimits limits = http::TimeLimits();
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(limits.connect));
-  if (bound == TimeBound::Whole) {
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, Milliseconds(limits.whole));
-  } else {
-    // libcurl measures the rate in whole seconds.
-    const auto seconds = std::chrono::ceil<std::chrono::seconds>(limits.stall);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(StallRate));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<std::int64_t>(1, seconds.count())));
-  }
+  // Not libcurl's own rate limit for a stream: it would count the time in which the
+  // reader does not read, a paused download's, as time without data.
+  if (bound == TimeBound::Whole) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, Milliseconds(limits.whole));
   curl_easy_setopt(h, CURLOPT_PROXY, "");  // no proxy from the environment
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -70,8 +65,9 @@ Status FailureOf(CURL* handle, CURLcode result, TimeBound bound, bool replyArriv
       curl_off_t connected = 0;
       curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connected);
       const HttpTimeLimits limits = http::TimeLimits();
-      if (connected == 0) return http::TimedOut(limits.connect);
-      return bound == TimeBound::Whole ? http::TimedOut(limits.whole) : http::Stalled(limits.stall);
+      // A stream's transfer has no time limit of libcurl's but the connection's.
+      if (connected == 0 || bound == TimeBound::Stalls) return http::TimedOut(limits.connect);
+      return http::TimedOut(limits.whole);
     }
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:

@@ -25,8 +25,9 @@ using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 // How a transfer is bounded in time.
 enum class TimeBound {
   Whole,   // the whole transfer within HttpTimeLimits::whole
-  Stalls,  // a body below StallRate over HttpTimeLimits::stall fails; the wait for the
-           // headers is the caller's to bound
+  Stalls,  // only the connection, by HttpTimeLimits::connect: the wait for the headers
+           // and the body's rate (http::StallClock) are the stream's to bound, while
+           // its reader reads
 };
 
 // A new easy handle with the options every transfer shares: SIGNMAKER_CONNECT_TO

@@ -1,7 +1,9 @@
 // HttpClient::Open on libcurl: a GET whose reply is read piece by piece. The
 // transfer runs on a multi handle that only Read pumps, so a reader that stops
 // reading stops the transfer too (the body callback pauses it while a piece is
-// still unread).
+// still unread). No thread of the stream's own runs it: a stream given up while its
+// reader waits ends that wait at once; one given up while nobody reads it ends at its
+// next Read, or when it is destroyed.
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -12,33 +14,27 @@
 #include "platform/linux/curl_headers.h"
 #include "platform/linux/curl_http_client.h"
 #include "platform/linux/curl_session.h"
+#include "platform/linux/curl_transfer.h"
 
 namespace signmaker::platform {
 namespace {
-
-struct MultiDeleter {
-  void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
-};
-using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
 
 constexpr long ReceiveBufferSize = 65536;
 
 class CurlStream final : public HttpStream {
  public:
-  explicit CurlStream(bool followRedirects) : follow_(followRedirects) {}
+  CurlStream(bool followRedirects, std::shared_ptr<HttpCancellation> cancellation)
+      : follow_(followRedirects), stall_(http::TimeLimits().stall), transfer_(std::move(cancellation)) {}
 
-  ~CurlStream() override {
-    if (multi_ && easy_) curl_multi_remove_handle(multi_.get(), easy_.get());
-  }
   CurlStream(const CurlStream&) = delete;
   CurlStream& operator=(const CurlStream&) = delete;
 
   // Sends the request and waits for the reply's headers.
   Status Start(const Text& url, const Text& headers, const Text& agent) {
     if (!http::IsHttpUrl(url)) return http::NotHttpUrl(url);
+    if (transfer_.Cancelled()) return http::Cancelled();
     easy_ = curl::NewEasyHandle(curl::TimeBound::Stalls);
-    multi_.reset(curl_multi_init());
-    if (!easy_ || !multi_) return curl::OutOfMemory();
+    if (!easy_) return curl::OutOfMemory();
     CURL* h = easy_.get();
 
     headers_ = curl::RequestHeaderList(headers);
@@ -60,13 +56,14 @@ class CurlStream final : public HttpStream {
     curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &CurlStream::OnBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
-    if (curl_multi_add_handle(multi_.get(), h) != CURLM_OK) return curl::OutOfMemory();
+    if (!transfer_.Start(h)) return curl::OutOfMemory();
 
     // The wait for the headers is bounded as a whole request is; the body that follows
     // only by the stall limit.
     const auto limit = http::TimeLimits().whole;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     Pump([this, deadline] { return headersDone_ || std::chrono::steady_clock::now() >= deadline; });
+    if (transfer_.Cancelled()) return http::Cancelled();
     // A transfer that ended after a complete status line still brought a reply.
     if (headersDone_ || (finished_ && !headers_text_.empty() && failure_.IsOk())) return {};
     if (!failure_.IsOk()) return failure_;
@@ -74,11 +71,20 @@ class CurlStream final : public HttpStream {
   }
 
   // Waits for some bytes, then also takes those that have arrived meanwhile, so that
-  // the caller's block is as full as the data allow.
+  // the caller's block is as full as the data allow. The body is bounded by its rate,
+  // in the time spent waiting here (http::StallClock).
   Status Read(std::uint8_t* buffer, std::size_t capacity, std::size_t* count) override {
     *count = 0;
     if (capacity == 0) return {};
-    Pump([this] { return Unread() > 0; });
+    clock_.Waiting();
+    const auto deadline = std::chrono::steady_clock::now() + stall_;
+    Pump([this, deadline] { return Unread() > 0 || std::chrono::steady_clock::now() >= deadline; });
+    // Given up: no more bytes, not even those held.
+    if (transfer_.Cancelled()) {
+      if (failure_.IsOk()) Finish(http::Cancelled());
+      return failure_;
+    }
+    if (Unread() == 0 && !finished_) Finish(http::Stalled(stall_));
     while (*count < capacity) {
       if (Unread() == 0 && (finished_ || !Step() || Unread() == 0)) break;
       const std::size_t taken = std::min(capacity - *count, Unread());
@@ -87,6 +93,11 @@ class CurlStream final : public HttpStream {
       *count += taken;
     }
     if (*count == 0) return failure_;
+    if (clock_.Received(*count)) {
+      *count = 0;
+      Finish(http::Stalled(stall_));
+      return failure_;
+    }
     return {};
   }
 
@@ -110,39 +121,35 @@ class CurlStream final : public HttpStream {
       curl_easy_pause(easy_.get(), CURLPAUSE_CONT);
       return !finished_;
     }
-    int running = 0;
-    if (curl_multi_perform(multi_.get(), &running) != CURLM_OK) {
+    CURLcode result = CURLE_OK;
+    if (transfer_.Step(&result)) return true;
+    if (!tooLarge_.IsOk()) {
+      Finish(tooLarge_);
+    } else if (result == CURLE_OUT_OF_MEMORY) {
       Finish(curl::OutOfMemory());
-      return false;
+    } else if (result != CURLE_OK) {
+      Finish(curl::FailureOf(easy_.get(), result, curl::TimeBound::Stalls, headersDone_, bodyBytes_));
+    } else {
+      Finish({});
     }
-    int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_.get(), &left)) {
-      if (message->msg != CURLMSG_DONE) continue;
-      const CURLcode result = message->data.result;
-      if (!tooLarge_.IsOk()) {
-        Finish(tooLarge_);
-      } else if (result != CURLE_OK) {
-        Finish(curl::FailureOf(easy_.get(), result, curl::TimeBound::Stalls, headersDone_, bodyBytes_));
-      } else {
-        Finish({});
-      }
-    }
-    return !finished_;
+    return false;
   }
 
-  // Runs the transfer until `ready` holds or the transfer has ended.
+  // Runs the transfer until `ready` holds, the transfer has ended or it is given up.
   template <typename Ready>
   void Pump(Ready ready) {
-    while (!ready() && !finished_) {
+    while (!ready() && !finished_ && !transfer_.Cancelled()) {
       const bool handingOver = paused_ && Unread() == 0;
       if (!Step() || ready()) break;
-      if (!handingOver) curl_multi_poll(multi_.get(), nullptr, 0, 100, nullptr);
+      if (!handingOver) transfer_.Wait(std::chrono::milliseconds(100));
     }
   }
 
+  // The transfer has ended; a failed one closes its connection now.
   void Finish(Status outcome) {
     finished_ = true;
     failure_ = std::move(outcome);
+    if (!failure_.IsOk()) transfer_.Stop();
   }
 
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
@@ -184,9 +191,11 @@ class CurlStream final : public HttpStream {
   }
 
   const bool follow_;
-  MultiHandle multi_;
+  const std::chrono::milliseconds stall_;
+  http::StallClock clock_{stall_};
   curl::HeaderList headers_;
   curl::EasyHandle easy_;
+  curl::Transfer transfer_;  // after easy_: stopped before the handle goes
   std::string headers_text_;  // status line and header lines of the latest reply, each ended by "\r\n"
   int status_ = 0;
   bool headersDone_ = false;
@@ -202,9 +211,9 @@ class CurlStream final : public HttpStream {
 }  // namespace
 
 Status CurlHttpClient::Open(const Text& url, const Text& headers, const Text& agent, bool followRedirects,
-                            std::unique_ptr<HttpStream>* stream) {
+                            std::unique_ptr<HttpStream>* stream, const std::shared_ptr<HttpCancellation>& cancellation) {
   stream->reset();
-  auto opened = std::make_unique<CurlStream>(followRedirects);
+  auto opened = std::make_unique<CurlStream>(followRedirects, cancellation);
   Status status = opened->Start(url, headers, agent);
   if (status.IsOk()) *stream = std::move(opened);
   return status;

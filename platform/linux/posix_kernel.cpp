@@ -1,17 +1,22 @@
 // Files and mappings on POSIX: open + ftruncate + posix_fallocate for the file at
 // its full length, one mmap per view, rename and unlink for its name at the end.
+// Threads and sleeps are the standard library's.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/kernel.h"
 #include "platform/linux/file_descriptor.h"
 #include "platform/linux/system_error.h"
+#include "platform/paths.h"
 
 namespace signmaker::platform {
 namespace {
@@ -126,6 +131,26 @@ class PosixKernel final : public Kernel {
     *file = std::make_unique<PosixFile>(std::move(fd), std::move(name));
     return {};
   }
+
+  Status FreeSpace(const Path& path, std::uint64_t* bytes) override {
+    *bytes = 0;
+    const Path folder = FolderOf(path);
+    struct statvfs volume {};
+    if (::statvfs(folder.Empty() ? "." : folder.Native().c_str(), &volume) != 0) return ErrnoStatus(errno);
+    *bytes = static_cast<std::uint64_t>(volume.f_bavail) * volume.f_frsize;
+    return {};
+  }
+
+  bool StartThread(std::function<void()> work) override {
+    try {
+      std::thread(std::move(work)).detach();
+      return true;
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+
+  void Sleep(std::chrono::milliseconds span) override { std::this_thread::sleep_for(span); }
 };
 
 }  // namespace

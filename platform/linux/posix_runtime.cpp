@@ -1,7 +1,8 @@
 // Run-time services on Linux: getifaddrs (connected: a network interface other
 // than loopback is up and has an address), the XDG desktop folder
-// (~/.config/user-dirs.dirs, else ~/Desktop; file names on disk are UTF-8), POSIX
-// files and extended attributes, and the program-end routines.
+// (~/.config/user-dirs.dirs, else ~/Desktop; file names on disk are UTF-8), the
+// program's folder in the XDG cache folder, POSIX files and extended attributes, and
+// the program-end routines.
 
 #include <fcntl.h>
 #include <ifaddrs.h>
@@ -27,6 +28,7 @@
 #include "platform/end_routines.h"
 #include "platform/linux/file_descriptor.h"
 #include "platform/linux/system_error.h"
+#include "platform/paths.h"
 #include "platform/runtime.h"
 
 namespace signmaker::platform {
@@ -76,6 +78,33 @@ std::string DesktopFromUserDirs(const std::string& home) {
     }
   }
   return found;
+}
+
+// The program's own folder among the user's cached files.
+constexpr char ProgramFolderName[] = "signmaker";
+
+// Makes the folder `path` and every missing folder above it, each for the user alone
+// (as the base directory rules ask of the folders they name), and checks that `path`
+// is a folder. One that exists already keeps its permissions.
+Status MakeFolders(const std::string& path) {
+  const Text name = Path(path).ToGbk();
+  const auto failed = [&name](int error) {
+    const Status why = ErrnoStatus(error);
+    return Status(why.Code(), name + ": " + why.Reason());
+  };
+  if (mkdir(path.c_str(), 0700) != 0) {
+    int error = errno;
+    const auto slash = path.find_last_of('/');
+    if (error == ENOENT && slash != std::string::npos && slash > 0) {
+      if (Status parent = MakeFolders(path.substr(0, slash)); !parent.IsOk()) return parent;
+      error = mkdir(path.c_str(), 0700) == 0 ? 0 : errno;
+    }
+    if (error != 0 && error != EEXIST) return failed(error);
+  }
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return failed(errno);
+  if (!S_ISDIR(status.st_mode)) return {StatusCode::NotRegularFile, name + " is no folder"};
+  return {};
 }
 
 // Gives the file at `path` the extended attribute `name` with `value`. The file is opened
@@ -129,11 +158,20 @@ class PosixRuntime final : public Runtime {
     return {};
   }
 
-  Status CurrentDirectory(Path* folder) override {
+  Status SkinFolder(Path* folder) override {
     *folder = Path();
-    std::vector<char> buffer(4096);
-    if (getcwd(buffer.data(), buffer.size()) == nullptr) return ErrnoStatus(errno);
-    *folder = Path(buffer.data());
+    std::string cache;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && *xdg == '/') {
+      cache = xdg;
+    } else {
+      const std::string home = HomeFolder();
+      if (home.empty()) return {StatusCode::SystemError, "no home folder"};
+      cache = home + "/.cache";
+    }
+    while (cache.size() > 1 && cache.back() == '/') cache.pop_back();
+    const std::string own = (cache == "/" ? "" : cache) + "/" + ProgramFolderName;
+    if (Status made = MakeFolders(own); !made.IsOk()) return made;
+    *folder = Path(own);
     return {};
   }
 
@@ -141,10 +179,8 @@ class PosixRuntime final : public Runtime {
   // so that a reader (or a process that has the old file mapped) never sees a file
   // half written, and a failed write leaves the old file as it was.
   Status WriteFile(const Path& path, const Bytes& bytes) override {
-    const std::string& name = path.Native();
-    const auto slash = name.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    const std::string folder = FolderOf(path).Native();
+    const std::string base = path.Native().substr(folder.size());
     if (base.empty() || base == "." || base == "..") return {StatusCode::InvalidArgument, "no file name"};
     std::string temporary = folder + "." + base + ".XXXXXX";
     FileDescriptor file(mkostemp(temporary.data(), O_CLOEXEC));
@@ -162,7 +198,7 @@ class PosixRuntime final : public Runtime {
       }
     }
     if (!file.Close() && status.IsOk()) status = ErrnoStatus(errno);
-    if (status.IsOk() && rename(temporary.c_str(), name.c_str()) != 0) status = ErrnoStatus(errno);
+    if (status.IsOk() && rename(temporary.c_str(), path.Native().c_str()) != 0) status = ErrnoStatus(errno);
     if (!status.IsOk()) unlink(temporary.c_str());
     return status;
   }

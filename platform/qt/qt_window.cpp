@@ -17,6 +17,7 @@
 
 #include <vector>
 
+#include "platform/lost_characters.h"
 #include "platform/picture_limits.h"
 #include "platform/qt/picture_box.h"
 #include "platform/qt/qt_text.h"
@@ -321,6 +322,17 @@ void QtWindow::SetText(std::string_view control, const Text& text) {
   } else if (auto* box = Find<QCheckBox>(control, ControlKind::CheckBox)) {
     box->setText(ToQString(text));
   }
+}
+
+std::u32string QtWindow::CharactersLost(std::string_view control) const {
+  QString text;
+  if (auto* edit = Find<QLineEdit>(control, ControlKind::EditBox)) {
+    text = edit->text();
+  } else if (auto* edit = Find<QPlainTextEdit>(control, ControlKind::EditBox)) {
+    text = edit->toPlainText();
+  }
+  return CharactersGbkLacks(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                static_cast<std::size_t>(text.size())));
 }
 
 bool QtWindow::IsChecked(std::string_view control) const {

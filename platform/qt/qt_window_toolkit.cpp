@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDirIterator>
+#include <QIcon>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
@@ -52,6 +54,12 @@ QtWindowToolkit::QtWindowToolkit() {
   QFont font(QStringLiteral("WenQuanYi Micro Hei"));
   font.setPixelSize(DefaultFontPixels);
   QApplication::setFont(font);
+  // The program's icon in each size it carries; the desktop entry of the same name
+  // tells the desktop which program the windows belong to.
+  QIcon icon;
+  for (QDirIterator sizes(QStringLiteral(":/icons")); sizes.hasNext();) icon.addFile(sizes.next());
+  if (!icon.isNull()) QApplication::setWindowIcon(icon);
+  QGuiApplication::setDesktopFileName(QStringLiteral("signmaker"));
 }
 
 std::unique_ptr<Window> QtWindowToolkit::OpenWindow(const WindowDef& definition) {

@@ -8,7 +8,8 @@ namespace signmaker::platform::qt {
 class QtWindowToolkit final : public WindowToolkit {
  public:
   // Starts the application object unless one exists, and gives the program its
-  // default font.
+  // default font and its windows the program's icon: the pictures that the program
+  // carries as Qt resources under ":/icons" (app/), one per size.
   QtWindowToolkit();
 
   std::unique_ptr<Window> OpenWindow(const WindowDef& definition) override;

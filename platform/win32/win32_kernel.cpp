@@ -1,15 +1,20 @@
 // Files and mappings on Windows: CreateFileW for the file, its full length allocated
 // and set with SetFileInformationByHandle and SetEndOfFile, CreateFileMappingW for
 // the whole file and one MapViewOfFile per view at the 65,536-byte granularity; the
-// file renamed or removed through its own handle at the end.
+// file renamed or removed through its own handle at the end. Threads are the system's
+// own (system_thread.h).
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
 #include "platform/kernel.h"
+#include "platform/paths.h"
 #include "platform/win32/file_by_handle.h"
+#include "platform/win32/system_thread.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/win32_handle.h"
 
@@ -124,6 +129,23 @@ class Win32Kernel final : public Kernel {
     if (!SetLength(opened.Get(), 0)) return win32::ErrorStatus(GetLastError());
     *file = std::make_unique<Win32File>(std::move(opened));
     return {};
+  }
+
+  Status FreeSpace(const Path& path, std::uint64_t* bytes) override {
+    *bytes = 0;
+    const Path folder = FolderOf(path);
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExW(folder.Empty() ? nullptr : folder.Native().c_str(), &available, nullptr, nullptr)) {
+      return win32::ErrorStatus(GetLastError());
+    }
+    *bytes = available.QuadPart;
+    return {};
+  }
+
+  bool StartThread(std::function<void()> work) override { return win32::StartSystemThread(std::move(work)); }
+
+  void Sleep(std::chrono::milliseconds span) override {
+    ::Sleep(static_cast<DWORD>(std::clamp<std::int64_t>(span.count(), 0, 0x7FFFFFFF)));
   }
 };
 

@@ -14,6 +14,7 @@
 
 #include "platform/diagnostic_line.h"
 #include "platform/end_routines.h"
+#include "platform/paths.h"
 #include "platform/runtime.h"
 #include "platform/win32/file_by_handle.h"
 #include "platform/win32/system_error.h"
@@ -25,12 +26,6 @@ namespace signmaker::platform {
 namespace {
 
 using win32::OwnedHandle;
-
-// The folder part of `path` up to and including its last separator; empty when none.
-std::wstring FolderOf(const std::wstring& path) {
-  const std::size_t last = path.find_last_of(L"\\/");
-  return last == std::wstring::npos ? std::wstring() : path.substr(0, last + 1);
-}
 
 Status WriteAll(HANDLE file, const Bytes& bytes) {
   std::size_t written = 0;
@@ -65,7 +60,8 @@ class Win32Runtime final : public Runtime {
     return {};
   }
 
-  Status CurrentDirectory(Path* result) override {
+  // The skin files go into the current directory, as they always have on Windows.
+  Status SkinFolder(Path* result) override {
     *result = Path();
     const DWORD needed = GetCurrentDirectoryW(0, nullptr);
     if (needed == 0) return win32::ErrorStatus(GetLastError());
@@ -86,7 +82,7 @@ class Win32Runtime final : public Runtime {
   Status WriteFile(const Path& path, const Bytes& bytes) override {
     const std::wstring& target = path.Native();
     if (target.empty() || win32::IsSeparator(target.back())) return {StatusCode::InvalidArgument, "no file name"};
-    const std::wstring folder = FolderOf(target);
+    const std::wstring folder = FolderOf(path).Native();
     std::wstring temporary;
     OwnedHandle file;
     for (int attempt = 0; attempt < 16 && !file.Valid(); ++attempt) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/lost_characters.h"
 #include "platform/picture_limits.h"
 #include "platform/win32/win32_accessible.h"
 #include "platform/win32/win32_controls.h"
@@ -655,6 +656,13 @@ void Win32Window::SetText(std::string_view name, const Text& text) {
       return;
     }
   }
+}
+
+std::u32string Win32Window::CharactersLost(std::string_view name) const {
+  const Control* edit = Find(name, ControlKind::EditBox);
+  if (edit == nullptr) return {};
+  const std::wstring text = WindowText(edit->window);
+  return CharactersGbkLacks(std::u16string(text.begin(), text.end()));
 }
 
 bool Win32Window::IsChecked(std::string_view name) const {

@@ -39,6 +39,7 @@ class Win32Window final : public HandledWindow {
 
   Text GetText(std::string_view control) const override;
   void SetText(std::string_view control, const Text& text) override;
+  std::u32string CharactersLost(std::string_view control) const override;
   bool IsChecked(std::string_view control) const override;
   void SetEnabled(std::string_view control, bool enabled) override;
   void SetBusy(bool busy) override;

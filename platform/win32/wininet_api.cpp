@@ -25,7 +25,8 @@ const WinInetApi* Load() {
                      Bind(module, "InternetQueryOptionW", api->InternetQueryOptionW) &&
                      Bind(module, "InternetSetOptionW", api->InternetSetOptionW) &&
                      Bind(module, "InternetCloseHandle", api->InternetCloseHandle) &&
-                     Bind(module, "InternetGetConnectedState", api->InternetGetConnectedState);
+                     Bind(module, "InternetGetConnectedState", api->InternetGetConnectedState) &&
+                     Bind(module, "InternetSetStatusCallbackW", api->InternetSetStatusCallbackW);
   if (!bound) {
     delete api;
     ::FreeLibrary(module);

@@ -21,6 +21,7 @@ struct WinInetApi {
   decltype(&::InternetSetOptionW) InternetSetOptionW = nullptr;
   decltype(&::InternetCloseHandle) InternetCloseHandle = nullptr;
   decltype(&::InternetGetConnectedState) InternetGetConnectedState = nullptr;
+  decltype(&::InternetSetStatusCallbackW) InternetSetStatusCallbackW = nullptr;
   HMODULE module = nullptr;  // for the texts of WinInet's own error codes
 };
 

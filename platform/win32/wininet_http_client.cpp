@@ -1,16 +1,19 @@
 // HttpClient on WinInet. Send follows the system's request routine: InternetOpenW with
 // the agent and the proxy mode, InternetConnectW, HttpOpenRequestW with the flag word,
 // HttpSendRequestW with the caller's header text and body, InternetReadFile in blocks
-// of 1024 bytes until 0, the raw reply headers, then the handles closed request,
-// connection, root. Get and Open are GETs with the downloader's flags (fresh copy, no
-// cache write, pragma no-cache), on a root handle whose access type the connected
-// state's proxy flag chooses.
+// of at most 1024 bytes until 0, the raw reply headers, then the handles closed
+// request, connection, root. Get and Open are GETs with the downloader's flags (fresh
+// copy, no cache write, pragma no-cache), on a root handle whose access type the
+// connected state's proxy flag chooses.
 //
-// Time limits: WinInet's connect, send and receive time-outs; and the blocking calls of
-// a request run on a thread of their own, which the caller waits for only until the
-// request's limit (wininet_request.h says how the two share the handles). Wine's
-// WinInet does not keep its time-outs before the reply, so there such a thread ends
-// only when the server lets go, but the caller is not held.
+// Time limits and giving up: WinInet's connect, send and receive time-outs; and the
+// calls of a request are made by a thread of its own, in WinInet's asynchronous mode,
+// which the caller waits for only until the request's limit or its cancellation. Then
+// the caller gives the request up, and the thread, woken at once, closes its handles
+// (wininet_request.h says why the thread alone closes them). Wine's WinInet keeps no
+// time-out before the reply and ends a call pending on a closed handle only when data
+// come, so there a request given up before its reply keeps its connection until the
+// server lets go, but neither the caller nor the thread is held.
 
 #include <windows.h>
 #include <wininet.h>
@@ -36,7 +39,6 @@
 namespace signmaker::platform {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using win32::InternetRequest;
 using win32::WinInet;
 
@@ -138,6 +140,9 @@ std::optional<UrlParts> SplitUrl(std::string_view url) {
   return parts;
 }
 
+// The thread's work on a request that was given up: its result is thrown away.
+Status GivenUp() { return http::Cancelled(); }
+
 // True when the URL a request ended at (after redirects) is http or https.
 bool EndedOnHttp(HINTERNET request) {
   DWORD length = 0;
@@ -200,21 +205,43 @@ struct Outcome {
   std::optional<std::int64_t> announced;
 };
 
-// Reads the whole body of a request whose headers have come, in blocks of ReadBlock.
+// Reads what has come of the body into `piece`, up to `capacity` bytes, waiting until
+// some has come: `*got` is 0 at the end of the body. InternetReadFile alone would wait
+// until it had filled `capacity`, which a reply that trickles may take minutes to do.
+// Fails as InternetFailure says; given up as GivenUp.
+Status ReadArrived(InternetRequest& request, std::uint8_t* piece, DWORD capacity, DWORD* got, const UrlParts& url,
+                   std::chrono::milliseconds limit) {
+  *got = 0;
+  InternetRequest::Pending& memory = request.PendingMemory();
+  // A query that has to wait completes once some data are there; asked again, it then
+  // gives their count at once.
+  InternetRequest::Ending queried;
+  do {
+    queried = request.Call(
+        [&] { return WinInet()->InternetQueryDataAvailable(request.Request(), &memory.available, 0, 0); });
+    if (queried.givenUp) return GivenUp();
+    if (!queried.ok) return win32::InternetFailure(queried.error, url.Authority(), limit, true);
+  } while (queried.waited);
+  const DWORD count = memory.available == 0 ? capacity : std::min(memory.available, capacity);
+  if (memory.block.size() < count) memory.block.resize(count);
+  memory.got = 0;
+  const InternetRequest::Ending read = request.Call(
+      [&] { return WinInet()->InternetReadFile(request.Request(), memory.block.data(), count, &memory.got); });
+  if (read.givenUp) return GivenUp();
+  if (!read.ok) return win32::InternetFailure(read.error, url.Authority(), limit, true);
+  *got = std::min(memory.got, count);
+  std::memcpy(piece, memory.block.data(), *got);
+  return {};
+}
+
+// Reads the whole body of a request whose headers have come, in blocks of at most
+// ReadBlock.
 Status ReadWholeBody(InternetRequest& request, const UrlParts& url, const HttpTimeLimits& bounds, Outcome& outcome) {
   Bytes& body = outcome.reply.body;
   std::uint8_t block[ReadBlock];
   for (;;) {
     DWORD got = 0;
-    BOOL read = FALSE;
-    DWORD error = 0;
-    if (!request.Guarded([&] {
-          read = WinInet()->InternetReadFile(request.request.Get(), block, ReadBlock, &got);
-          error = read ? 0 : GetLastError();
-        })) {
-      return http::TimedOut(bounds.whole);
-    }
-    if (!read) return win32::InternetFailure(error, url.Authority(), bounds.whole, true);
+    if (Status read = ReadArrived(request, block, ReadBlock, &got, url, bounds.whole); !read.IsOk()) return read;
     if (got == 0) break;
     if (got > ReplyBodyLimit - body.size()) return http::BodyTooLarge();
     body.insert(body.end(), block, block + got);
@@ -227,9 +254,10 @@ Status ReadWholeBody(InternetRequest& request, const UrlParts& url, const HttpTi
 
 // After HttpSendRequestW: the reply's headers, its status and announced length.
 Status TakeReplyHeaders(InternetRequest& request, Outcome& outcome) {
-  if (!EndedOnHttp(request.request.Get())) return http::RedirectRefused();
+  if (request.GivenUp()) return GivenUp();
+  if (!EndedOnHttp(request.Request())) return http::RedirectRefused();
   Text rawHeaders;
-  if (Status read = RawHeaders(request.request.Get(), &rawHeaders); !read.IsOk()) return read;
+  if (Status read = RawHeaders(request.Request(), &rawHeaders); !read.IsOk()) return read;
   outcome.reply.status = http::StatusOfLine(rawHeaders);
   outcome.announced = AnnouncedLength(rawHeaders);
   outcome.reply.rawHeaders = std::move(rawHeaders);
@@ -239,20 +267,25 @@ Status TakeReplyHeaders(InternetRequest& request, Outcome& outcome) {
 // Connects the root of `request` to `url` (or its route) and opens a request for `verb`
 // with `flags`, adding the Host line of a routed host.
 Status OpenRequest(InternetRequest& request, const UrlParts& url, std::wstring_view verb, DWORD flags) {
+  if (request.GivenUp()) return GivenUp();
   const http::Route* route = http::RouteFor(url.host, url.port);
   const Text host = route ? route->connectHost : url.host;
   const int port = route ? route->connectPort : url.port;
-  request.connection.Reset(WinInet()->InternetConnectW(request.root.Get(), win32::Wide(host).c_str(),
-                                                       static_cast<INTERNET_PORT>(port), nullptr, nullptr,
-                                                       INTERNET_SERVICE_HTTP, 0, 0));
-  if (!request.connection) return http::CannotConnect(url.Authority(), "error " + std::to_string(GetLastError()));
-  request.request.Reset(WinInet()->HttpOpenRequestW(request.connection.Get(), std::wstring(verb).c_str(),
-                                                    win32::Wide(url.target).c_str(), L"HTTP/1.1", nullptr, nullptr,
-                                                    flags, 0));
-  if (!request.request) return http::CannotConnect(url.Authority(), "error " + std::to_string(GetLastError()));
+  const HINTERNET connection =
+      WinInet()->InternetConnectW(request.Root(), win32::Wide(host).c_str(), static_cast<INTERNET_PORT>(port), nullptr,
+                                  nullptr, INTERNET_SERVICE_HTTP, 0, request.Context());
+  DWORD error = connection ? 0 : GetLastError();
+  request.KeepConnection(connection);
+  if (connection == nullptr) return http::CannotConnect(url.Authority(), "error " + std::to_string(error));
+  const HINTERNET opened =
+      WinInet()->HttpOpenRequestW(connection, std::wstring(verb).c_str(), win32::Wide(url.target).c_str(), L"HTTP/1.1",
+                                  nullptr, nullptr, flags, request.Context());
+  error = opened ? 0 : GetLastError();
+  request.KeepRequest(opened);
+  if (opened == nullptr) return http::CannotConnect(url.Authority(), "error " + std::to_string(error));
   if (route != nullptr) {
     const std::wstring line = L"Host: " + win32::Wide(HostValue(url.host, url.port, url.secure));
-    WinInet()->HttpAddRequestHeadersW(request.request.Get(), line.c_str(), static_cast<DWORD>(line.size()),
+    WinInet()->HttpAddRequestHeadersW(request.Request(), line.c_str(), static_cast<DWORD>(line.size()),
                                       HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
   }
   return {};
@@ -261,33 +294,34 @@ Status OpenRequest(InternetRequest& request, const UrlParts& url, std::wstring_v
 // Sends the opened request with `headers` and `body` and takes the reply's headers.
 Status SendRequest(InternetRequest& request, const UrlParts& url, const HttpTimeLimits& bounds, const Text& headers,
                    const std::optional<Bytes>& body, Outcome& outcome) {
-  const std::wstring wideHeaders = WireText(headers);
+  // What the send reads may be read after the thread has stopped waiting for it.
+  InternetRequest::Pending& memory = request.PendingMemory();
+  memory.headers = WireText(headers);
   static std::uint8_t nothing = 0;
   void* data = nullptr;
   DWORD length = 0;
   if (body) {
-    data = body->empty() ? &nothing : const_cast<std::uint8_t*>(body->data());
-    length = static_cast<DWORD>(body->size());
+    memory.body.assign(body->begin(), body->end());
+    data = memory.body.empty() ? &nothing : memory.body.data();
+    length = static_cast<DWORD>(memory.body.size());
   }
-  BOOL sent = FALSE;
-  DWORD error = 0;
-  if (!request.Guarded([&] {
-        sent = WinInet()->HttpSendRequestW(request.request.Get(), wideHeaders.empty() ? nullptr : wideHeaders.c_str(),
-                                           static_cast<DWORD>(wideHeaders.size()), data, length);
-        error = sent ? 0 : GetLastError();
-      })) {
-    return http::TimedOut(bounds.whole);
-  }
-  if (!sent) return win32::InternetFailure(error, url.Authority(), bounds.whole, false);
+  const InternetRequest::Ending sent = request.Call([&] {
+    return WinInet()->HttpSendRequestW(request.Request(), memory.headers.empty() ? nullptr : memory.headers.c_str(),
+                                       static_cast<DWORD>(memory.headers.size()), data, length);
+  });
+  if (sent.givenUp) return GivenUp();
+  if (!sent.ok) return win32::InternetFailure(sent.error, url.Authority(), bounds.whole, false);
   return TakeReplyHeaders(request, outcome);
 }
 
 // Opens the root handle of `request` with `agent` and `access`, and its time-outs.
 Status OpenRoot(InternetRequest& request, const UrlParts& url, const HttpTimeLimits& bounds, const Text& agent,
                 DWORD access, const wchar_t* proxy, const wchar_t* bypass) {
-  request.root.Reset(WinInet()->InternetOpenW(WireText(agent).c_str(), access, proxy, bypass, 0));
-  if (!request.root) return http::CannotConnect(url.Authority(), "error " + std::to_string(GetLastError()));
-  SetTimeouts(request.root.Get(), bounds.connect, bounds.whole);
+  if (request.GivenUp()) return GivenUp();
+  if (!request.OpenRoot(WireText(agent), access, proxy, bypass)) {
+    return http::CannotConnect(url.Authority(), "error " + std::to_string(GetLastError()));
+  }
+  SetTimeouts(request.Root(), bounds.connect, bounds.whole);
   return {};
 }
 
@@ -295,24 +329,47 @@ constexpr DWORD DownloadFlags =
     INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_COOKIES |
     INTERNET_FLAG_NO_UI;
 
-// Runs `work` for a request on a thread of its own, bounded by `bounds.whole`, and
-// gives its outcome; a request past its limit is given up and TimedOut.
+// The status of a request whose wait for its thread ended as `waited` short of the
+// thread's end: the request has been given up.
+Status NotEnded(win32::Waited waited, const HttpTimeLimits& bounds) {
+  switch (waited) {
+    case win32::Waited::Cancelled:
+      return http::Cancelled();
+    case win32::Waited::NoThread:
+      return {StatusCode::SystemError, "no thread for the request"};
+    case win32::Waited::Ended:
+    case win32::Waited::PastLimit:
+      break;
+  }
+  return http::TimedOut(bounds.whole);
+}
+
+// Runs `work` for a request on a thread of its own, bounded by `bounds.whole` and
+// `cancellation`, and gives its outcome, in `*reply` when it succeeded (and whether
+// the request was opened, whatever came of it); a request past its limit is given up
+// and TimedOut, one cancelled is given up and Cancelled.
 template <typename Work>
-Status Bounded(const HttpTimeLimits& bounds, Work work, Outcome& outcome) {
+Status Bounded(const HttpTimeLimits& bounds, const std::shared_ptr<HttpCancellation>& cancellation, Work work,
+               HttpReply* reply) {
   struct Shared {
     InternetRequest request;
     Outcome outcome;
   };
   auto shared = std::make_shared<Shared>();
-  const bool inTime = win32::RunWithin(bounds.whole, [shared, work = std::move(work)] {
+  const win32::Waited waited = win32::RunWithin(bounds.whole, cancellation, [shared, work = std::move(work)] {
     shared->outcome.status = work(shared->request, shared->outcome);
+    // Request, connection, root, once the body and the headers have been read.
+    shared->request.Close();
   });
-  if (!inTime) {
-    shared->request.GiveUp();
-    return http::TimedOut(bounds.whole);
+  if (waited != win32::Waited::Ended) shared->request.GiveUp();
+  const bool opened = shared->request.Opened();
+  if (waited != win32::Waited::Ended) {
+    reply->opened = opened;
+    return NotEnded(waited, bounds);
   }
-  outcome = std::move(shared->outcome);
-  return outcome.status;
+  if (shared->outcome.status.IsOk()) *reply = std::move(shared->outcome.reply);
+  reply->opened = opened;
+  return shared->outcome.status;
 }
 
 // --- the stream of Open -----------------------------------------------------------
@@ -329,6 +386,7 @@ struct StreamState {
   InternetRequest request;
   UrlParts url;
   HttpTimeLimits bounds;
+  std::shared_ptr<HttpCancellation> cancellation;
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::uint8_t> buffer;  // read ahead; bytes from `taken` on are the caller's
@@ -349,25 +407,14 @@ void ReaderLoop(const std::shared_ptr<StreamState>& state) {
     state->readerWaits = true;
     state->changed.wait(lock, [&] { return state->request.GivenUp() || state->Unread() < ReadAheadLimit; });
     state->readerWaits = false;
+    if (state->request.GivenUp()) break;
     lock.unlock();
-    // InternetReadFile waits until the buffer is full; asking first for what has come
-    // gives the caller the bytes as they arrive.
-    bool ok = false;
     DWORD got = 0;
-    DWORD error = 0;
-    const bool going = state->request.Guarded([&] {
-      DWORD available = 0;
-      ok = WinInet()->InternetQueryDataAvailable(state->request.request.Get(), &available, 0, 0) != 0;
-      if (ok) {
-        const DWORD count = available == 0 ? ReadAheadPiece : std::min(available, ReadAheadPiece);
-        ok = WinInet()->InternetReadFile(state->request.request.Get(), piece.data(), count, &got) != 0;
-      }
-      error = ok ? 0 : GetLastError();
-    });
+    const Status read = ReadArrived(state->request, piece.data(), ReadAheadPiece, &got, state->url, state->bounds.stall);
     lock.lock();
-    if (!going) return;
-    if (!ok) {
-      state->failure = win32::InternetFailure(error, state->url.Authority(), state->bounds.stall, true);
+    if (state->request.GivenUp()) break;
+    if (!read.IsOk()) {
+      state->failure = read;
     } else if (got == 0) {
       state->ended = true;
     } else {
@@ -380,68 +427,79 @@ void ReaderLoop(const std::shared_ptr<StreamState>& state) {
       state->buffer.insert(state->buffer.end(), piece.begin(), piece.begin() + got);
     }
     if (state->callerWaits) state->changed.notify_all();
-    if (!state->failure.IsOk() || state->ended) return;
+    if (!state->failure.IsOk() || state->ended) break;
   }
+  // Nobody calls on the request any more: its connection goes now.
+  lock.unlock();
+  state->request.Close();
+}
+
+// Gives the request of `state` up and wakes whoever waits on it.
+void GiveUpStream(StreamState& state) {
+  state.request.GiveUp();
+  std::lock_guard lock(state.mutex);
+  state.changed.notify_all();
 }
 
 class WinInetStream final : public HttpStream {
  public:
   WinInetStream(std::shared_ptr<StreamState> state, Outcome head)
-      : state_(std::move(state)), head_(std::move(head)), windowStart_(Clock::now()) {}
+      : state_(std::move(state)),
+        head_(std::move(head)),
+        clock_(state_->bounds.stall),
+        watch_(state_->cancellation, [state = state_] { GiveUpStream(*state); }) {}
 
-  // Gives the request up: the reader makes no further call, and the handles close when
-  // it lets go of them.
-  ~WinInetStream() override {
-    state_->request.GiveUp();
-    std::lock_guard lock(state_->mutex);
-    state_->changed.notify_all();
-  }
+  // Gives the request up: the reader makes no further call and closes the handles, or,
+  // when none was started, they close with the last hold on the state.
+  ~WinInetStream() override { GiveUpStream(*state_); }
 
-  // The body is bounded by its rate: a read that brings nothing for the stall time,
-  // and fewer than StallRate bytes a second over the stall time, fail.
+  // The body is bounded by its rate, in the time spent waiting here: a read that brings
+  // nothing for the stall time fails, and so do fewer than StallRate bytes a second
+  // over the stall time (http::StallClock).
   Status Read(std::uint8_t* buffer, std::size_t capacity, std::size_t* count) override {
     *count = 0;
     if (!failure_.IsOk()) return failure_;
+    if (IsCancelled(state_->cancellation)) return Fail(http::Cancelled());
     if (capacity == 0) return {};
     if (!readerStarted_) {
-      if (!win32::StartThread([state = state_] { ReaderLoop(state); })) {
+      if (!win32::StartSystemThread([state = state_] { ReaderLoop(state); })) {
         return Fail({StatusCode::SystemError, "no thread for reading the reply"});
       }
       readerStarted_ = true;
     }
     const std::chrono::milliseconds stall = state_->bounds.stall;
     std::size_t got = 0;
+    Status readerFailure;
+    clock_.Waiting();
     {
       std::unique_lock lock(state_->mutex);
       state_->callerWaits = true;
-      const bool answered = state_->changed.wait_for(
-          lock, stall, [&] { return state_->Unread() > 0 || state_->ended || !state_->failure.IsOk(); });
+      const bool answered = state_->changed.wait_for(lock, stall, [&] {
+        return state_->Unread() > 0 || state_->ended || !state_->failure.IsOk() || IsCancelled(state_->cancellation);
+      });
       state_->callerWaits = false;
+      if (IsCancelled(state_->cancellation)) {
+        lock.unlock();
+        return Fail(http::Cancelled());
+      }
       if (!answered) {
         lock.unlock();
-        state_->request.GiveUp();
         return Fail(http::Stalled(stall));
       }
       got = std::min(capacity, state_->Unread());
       std::memcpy(buffer, state_->buffer.data() + state_->taken, got);
       state_->taken += got;
-      if (got == 0 && !state_->failure.IsOk()) return Fail(state_->failure);
+      if (got == 0) readerFailure = state_->failure;
       if (state_->readerWaits && state_->Unread() < ReadAheadLimit) state_->changed.notify_all();
     }
+    if (!readerFailure.IsOk()) return Fail(readerFailure);
     if (got == 0) {
       // A body that ends before its announced length was cut off.
       if (head_.announced && received_ < *head_.announced) return Fail(http::CutShort(received_, head_.announced));
       return {};
     }
     received_ += static_cast<std::int64_t>(got);
-    windowBytes_ += static_cast<std::int64_t>(got);
-    const auto now = Clock::now();
-    if (now - windowStart_ >= stall) {
-      const auto span = std::chrono::duration_cast<std::chrono::milliseconds>(now - windowStart_).count();
-      if (windowBytes_ * 1000 < StallRate * span) return Fail(http::Stalled(stall));
-      windowStart_ = now;
-      windowBytes_ = 0;
-    }
+    if (clock_.Received(got)) return Fail(http::Stalled(stall));
     *count = got;
     return {};
   }
@@ -456,18 +514,22 @@ class WinInetStream final : public HttpStream {
     return head_.reply.rawHeaders ? HeaderOf(*head_.reply.rawHeaders, name) : std::nullopt;
   }
 
+  // The stream has failed: its request is given up, and its reader closes the
+  // connection. Called without the state's lock.
   Status Fail(Status why) {
     failure_ = std::move(why);
+    GiveUpStream(*state_);
     return failure_;
   }
 
   std::shared_ptr<StreamState> state_;
   const Outcome head_;  // the reply's status and header lines, taken when it was opened
-  Clock::time_point windowStart_;
-  std::int64_t windowBytes_ = 0;
+  http::StallClock clock_;
   std::int64_t received_ = 0;
   bool readerStarted_ = false;
   Status failure_;
+  // Gives the request up when its cancellation is cancelled.
+  HttpCancellation::Watch watch_;
 };
 
 }  // namespace
@@ -476,15 +538,15 @@ Status WinInetHttpClient::Send(const HttpRequest& request, HttpReply* reply) {
   *reply = {};
   if (WinInet() == nullptr) return win32::WinInetMissing();
   if (!http::IsPlainHost(request.host)) return http::HostRefused(request.host);
+  if (IsCancelled(request.cancellation)) return http::Cancelled();
   const HttpTimeLimits bounds = http::TimeLimits();
   UrlParts url;
   url.secure = request.secure;
   url.host = request.host;
   url.port = request.port > 0 && request.port <= 65535 ? request.port : request.secure ? 443 : 80;
   url.target = RequestTarget(request.path);
-  Outcome outcome;
-  const Status status = Bounded(
-      bounds,
+  return Bounded(
+      bounds, request.cancellation,
       [request, url, bounds](InternetRequest& internet, Outcome& result) -> Status {
         // A line break in the agent would start a header line of its own.
         const Text agent = request.agent.substr(0, request.agent.find_first_of("\r\n"));
@@ -510,20 +572,19 @@ Status WinInetHttpClient::Send(const HttpRequest& request, HttpReply* reply) {
         }
         return ReadWholeBody(internet, url, bounds, result);
       },
-      outcome);
-  if (status.IsOk()) *reply = std::move(outcome.reply);
-  return status;
+      reply);
 }
 
-Status WinInetHttpClient::Get(const Text& url, HttpReply* reply) {
+Status WinInetHttpClient::Get(const Text& url, HttpReply* reply,
+                              const std::shared_ptr<HttpCancellation>& cancellation) {
   *reply = {};
   if (WinInet() == nullptr) return win32::WinInetMissing();
   const std::optional<UrlParts> parts = SplitUrl(url);
   if (!parts) return http::IsHttpUrl(url) ? http::HostRefused(url) : http::NotHttpUrl(url);
+  if (IsCancelled(cancellation)) return http::Cancelled();
   const HttpTimeLimits bounds = http::TimeLimits();
-  Outcome outcome;
-  const Status status = Bounded(
-      bounds,
+  return Bounded(
+      bounds, cancellation,
       [parts = *parts, bounds](InternetRequest& internet, Outcome& result) -> Status {
         if (Status opened = OpenRoot(internet, parts, bounds, "", PreconfiguredAccess(), nullptr, nullptr);
             !opened.IsOk()) {
@@ -537,9 +598,7 @@ Status WinInetHttpClient::Get(const Text& url, HttpReply* reply) {
         if (Status sent = SendRequest(internet, parts, bounds, Text(), std::nullopt, result); !sent.IsOk()) return sent;
         return ReadWholeBody(internet, parts, bounds, result);
       },
-      outcome);
-  if (status.IsOk()) *reply = std::move(outcome.reply);
-  return status;
+      reply);
 }
 
 // The request is made with InternetConnectW, HttpOpenRequestW and HttpSendRequestW,
@@ -547,14 +606,17 @@ Status WinInetHttpClient::Get(const Text& url, HttpReply* reply) {
 // InternetOpenUrlW puts in front of the caller's own (the downloader's header block
 // has one, which would then go twice).
 Status WinInetHttpClient::Open(const Text& url, const Text& headers, const Text& agent, bool followRedirects,
-                               std::unique_ptr<HttpStream>* stream) {
+                               std::unique_ptr<HttpStream>* stream,
+                               const std::shared_ptr<HttpCancellation>& cancellation) {
   stream->reset();
   if (WinInet() == nullptr) return win32::WinInetMissing();
   const std::optional<UrlParts> parts = SplitUrl(url);
   if (!parts) return http::IsHttpUrl(url) ? http::HostRefused(url) : http::NotHttpUrl(url);
+  if (IsCancelled(cancellation)) return http::Cancelled();
   auto state = std::make_shared<StreamState>();
   state->url = *parts;
   state->bounds = http::TimeLimits();
+  state->cancellation = cancellation;
   // The caller's own User-Agent line is the only one sent then.
   const Text rootAgent = http::HeaderValueOf(headers, "User-Agent") ? Text() : agent;
   const DWORD flags = DownloadFlags | (followRedirects ? 0 : INTERNET_FLAG_NO_AUTO_REDIRECT) |
@@ -562,7 +624,8 @@ Status WinInetHttpClient::Open(const Text& url, const Text& headers, const Text&
   auto head = std::make_shared<Outcome>();
   // The wait for the headers is bounded as a whole request is; the body that follows
   // only by the stall limit.
-  const bool inTime = win32::RunWithin(state->bounds.whole, [state, head, headers, rootAgent, flags] {
+  const win32::Waited waited =
+      win32::RunWithin(state->bounds.whole, cancellation, [state, head, headers, rootAgent, flags] {
     InternetRequest& internet = state->request;
     head->status = [&]() -> Status {
       if (Status opened = OpenRoot(internet, state->url, state->bounds, rootAgent, PreconfiguredAccess(), nullptr,
@@ -575,13 +638,15 @@ Status WinInetHttpClient::Open(const Text& url, const Text& headers, const Text&
         return sent;
       }
       DWORD stallMs = Milliseconds(state->bounds.stall);
-      WinInet()->InternetSetOptionW(internet.request.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &stallMs, sizeof stallMs);
+      WinInet()->InternetSetOptionW(internet.Request(), INTERNET_OPTION_RECEIVE_TIMEOUT, &stallMs, sizeof stallMs);
       return {};
     }();
+    // A request that brought no stream is done with.
+    if (!head->status.IsOk() || internet.GivenUp()) internet.Close();
   });
-  if (!inTime) {
+  if (waited != win32::Waited::Ended) {
     state->request.GiveUp();
-    return http::TimedOut(state->bounds.whole);
+    return NotEnded(waited, state->bounds);
   }
   if (!head->status.IsOk()) return head->status;
   *stream = std::make_unique<WinInetStream>(state, std::move(*head));

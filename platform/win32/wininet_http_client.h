@@ -11,9 +11,11 @@ namespace signmaker::platform {
 class WinInetHttpClient final : public HttpClient {
  public:
   Status Send(const HttpRequest& request, HttpReply* reply) override;
-  Status Get(const Text& url, HttpReply* reply) override;
+  Status Get(const Text& url, HttpReply* reply,
+             const std::shared_ptr<HttpCancellation>& cancellation = nullptr) override;
   Status Open(const Text& url, const Text& headers, const Text& agent, bool followRedirects,
-              std::unique_ptr<HttpStream>* stream) override;
+              std::unique_ptr<HttpStream>* stream,
+              const std::shared_ptr<HttpCancellation>& cancellation = nullptr) override;
   void SetTimeLimits(const HttpTimeLimits& limits) override;
 };
 

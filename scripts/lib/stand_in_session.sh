@@ -49,12 +49,11 @@ _session_file_nonempty() { [ -s "$1" ]; }
 
 # Starts signmaker-services ($1) with the options after it, on a free loopback port.
 # Sets SERVICES_PORT, SERVICES_PID, SERVICES_LOG (one line per request), SERVICE_URL (the
-# sign service's root), PACKAGE_URL and PACKAGE_PATH, and exports SIGNMAKER_CONNECT_TO so
-# that the program's three hosts, those of this build (signmaker-services --hosts),
-# reach the services.
+# sign service's root), VERSION_URL (the version channel's root), PACKAGE_URL and
+# PACKAGE_PATH, and exports SIGNMAKER_CONNECT_TO so that the program's three hosts,
+# those of this build (signmaker-services --hosts), reach the services.
 session_start_services() {
-  local program=$1 name url authority
-  local -a routes=()
+  local program=$1
   shift
   SERVICES_LOG=$SESSION_DIR/services.log
   : >"$SERVICES_LOG"
@@ -67,6 +66,30 @@ session_start_services() {
     return 1
   fi
   SERVICES_PORT=$(head -n1 "$SESSION_DIR/services.port")
+  _session_route_hosts "$program" "$SERVICES_PORT" || return 1
+  session_log "stand-in services on port $SERVICES_PORT"
+}
+
+# Leads the program's three hosts, those of signmaker-services ($1) of this build, to a
+# loopback port where nothing listens, as for servers that cannot be reached: sets the
+# URLs as session_start_services does and exports SIGNMAKER_CONNECT_TO. Starts nothing;
+# SERVICES_LOG stays empty.
+session_route_to_closed_port() {
+  local port
+  SERVICES_LOG=$SESSION_DIR/services.log
+  : >"$SERVICES_LOG"
+  # A port the system handed out and took back: nothing listens there.
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') ||
+    return 1
+  _session_route_hosts "$1" "$port" || return 1
+  session_log "the program's hosts lead to the closed port $port"
+}
+
+# Exports SIGNMAKER_CONNECT_TO so that the hosts of signmaker-services $1 (its --hosts)
+# reach loopback port $2, and sets SERVICE_URL, VERSION_URL, PACKAGE_URL and PACKAGE_PATH.
+_session_route_hosts() {
+  local program=$1 port=$2 name url authority
+  local -a routes=()
   while read -r name url; do
     if [[ $url != http://* ]]; then
       session_log "the $name service of this build is at $url; a session reaches plain http only"
@@ -75,15 +98,15 @@ session_start_services() {
     authority=${url#http://}
     authority=${authority%%/*}
     [[ $authority == *:* ]] || authority+=:80
-    routes+=("$authority:127.0.0.1:$SERVICES_PORT")
+    routes+=("$authority:127.0.0.1:$port")
     case $name in
     service) SERVICE_URL=$url ;;
+    version) VERSION_URL=$url ;;
     package) PACKAGE_URL=$url PACKAGE_PATH=/${url#http://*/} ;;
     esac
   done < <("$program" --hosts)
   SIGNMAKER_CONNECT_TO=$(IFS=,; echo "${routes[*]}")
   export SIGNMAKER_CONNECT_TO
-  session_log "stand-in services on port $SERVICES_PORT"
 }
 
 # Ends the stand-in services: from now on the program's requests find no server.
@@ -94,13 +117,14 @@ session_stop_services() {
 }
 
 # Fetches URL $1 into the file $2 from the services, reaching their hosts as the
-# program does.
+# program does; the arguments after them go to curl (a post's data, say).
 session_fetch() {
-  local route
+  local route url=$1 file=$2
   local -a routes args=()
+  shift 2
   IFS=, read -ra routes <<<"$SIGNMAKER_CONNECT_TO"
   for route in "${routes[@]}"; do args+=(--connect-to "$route"); done
-  curl -sf --max-time 10 "${args[@]}" -o "$2" "$1"
+  curl -sf --max-time 10 "${args[@]}" -o "$file" "$@" "$url"
 }
 
 # Sets the session up for a display of $1 DPI (96 or more): the screen and the program's
@@ -132,13 +156,14 @@ session_start_display() {
 # one with letters that GBK lacks, before it starts the program.
 SESSION_DESKTOP_NAME=Desktop
 
-# Starts the program ($1) in the scratch folder RUN_DIR, $SESSION_DIR/run (where it
-# writes its skin files) with HOME $SESSION_DIR/home and its desktop
-# $SESSION_DIR/home/Desktop (another name in SESSION_DESKTOP_NAME is given to the program
-# through the user's folder settings, user-dirs.dirs); with $2 = keep-home it keeps the
-# user's HOME instead. Once the session has a DPI (session_set_dpi), Qt scales the
-# program's windows by the session's scale. Sets PROGRAM_PID and DESKTOP_DIR; the
-# program's standard output and error go to $SESSION_DIR/program.log.
+# Starts the program ($1) in the scratch folder RUN_DIR, $SESSION_DIR/run, with HOME
+# $SESSION_DIR/home and its desktop $SESSION_DIR/home/Desktop (another name in
+# SESSION_DESKTOP_NAME is given to the program through the user's folder settings,
+# user-dirs.dirs); with $2 = keep-home it keeps the user's HOME instead. The program
+# writes its skin files into SKIN_DIR, its folder in the user's cache folder. Once the
+# session has a DPI (session_set_dpi), Qt scales the program's windows by the session's
+# scale. Sets PROGRAM_PID, DESKTOP_DIR and SKIN_DIR; the program's standard output and
+# error go to $SESSION_DIR/program.log.
 session_start_program() {
   local program home=$SESSION_DIR/home
   local -a scaled=()
@@ -151,6 +176,7 @@ session_start_program() {
   RUN_DIR=$SESSION_DIR/run
   mkdir -p "$RUN_DIR" "$SESSION_DIR/home/$SESSION_DESKTOP_NAME"
   DESKTOP_DIR=$SESSION_DIR/home/$SESSION_DESKTOP_NAME
+  SKIN_DIR=$home/.cache/signmaker
   if [ "$SESSION_DESKTOP_NAME" != Desktop ]; then
     mkdir -p "$SESSION_DIR/home/.config"
     printf 'XDG_DESKTOP_DIR="$HOME/%s"\n' "$SESSION_DESKTOP_NAME" >"$SESSION_DIR/home/.config/user-dirs.dirs"

@@ -15,8 +15,9 @@ wine_probe() { timeout 30 wine "$WINDOW_PROBE" "$@" 2>/dev/null | tr -d '\r'; }
 # in-place it runs where it is instead, and its own folder is RUN_DIR, as for someone who
 # unpacked it and started it there. The desktop is the folder SESSION_DESKTOP_NAME
 # (stand_in_session.sh) in the user's folder, set as the desktop of the user's shell
-# folders; it is emptied first, and DESKTOP_DIR set to it. Sets PROGRAM_PID; the exit
-# code of the wine command is the program's. Output goes to $SESSION_DIR/program.log.
+# folders; it is emptied first, and DESKTOP_DIR set to it. The program writes its skin
+# files into its current folder: SKIN_DIR is RUN_DIR. Sets PROGRAM_PID; the exit code of
+# the wine command is the program's. Output goes to $SESSION_DIR/program.log.
 wine_session_start_program() {
   local program
   if [ "${2:-}" = in-place ]; then
@@ -28,6 +29,7 @@ wine_session_start_program() {
     mkdir -p "$SESSION_DIR/program" "$RUN_DIR"
     cp "$1" "$program"
   fi
+  SKIN_DIR=$RUN_DIR
   DESKTOP_DIR=$WINE_USER_DIR/$SESSION_DESKTOP_NAME
   mkdir -p "$DESKTOP_DIR"
   find "$DESKTOP_DIR" -mindepth 1 -delete
@@ -88,14 +90,15 @@ wine_session_click_control() {
 
 # In main window $1: selects style row $2 of the style list by clicking the first row
 # and moving down with the arrow key, clicks the first line (which empties it), types
-# the words $3 and presses the make button.
+# the words $3 and presses the make button. The first line is found by its text: $4, or
+# the one it opens with.
 wine_session_make_sign() {
-  local window=$1 row=$2 words=$3
+  local window=$1 row=$2 words=$3 shown=${4:-砚禾网络}
   wine_session_control "$window" SysListView32 "" || return 1
   # The first row lies below the column header.
   wine_session_click_at $((CONTROL_X + 100)) $((CONTROL_Y + 40))
   if ((row > 0)); then xdotool key --clearmodifiers --delay 100 --repeat "$row" Down; fi
-  wine_session_click_control "$window" Edit "砚禾网络" || return 1
+  wine_session_click_control "$window" Edit "$shown" || return 1
   sleep 0.3
   session_type "$words" 80
   wine_session_click_control "$window" Button "马上制作"

@@ -17,8 +17,8 @@ namespace {
 
 using fakes::Log;
 
-// The current directory as the platform writes it; the skin files go beside it with
-// the platform's separator (on Windows C:\work gives C:\work\jedata.dll).
+// The skin folder as the platform writes it; the skin files go into it with the
+// platform's separator (on Windows C:\work gives C:\work\jedata.dll).
 #ifdef _WIN32
 const Text WorkDir = "C:\\work";
 #else
@@ -29,7 +29,7 @@ const Text SkinFile = WorkDir + platform::FolderSeparator + "皮肤.she";
 
 class StartupChecksTest : public testing::Test, protected fakes::FakeServices {
  protected:
-  StartupChecksTest() { runtime.currentDirectory = WorkDir; }
+  StartupChecksTest() { runtime.skinFolder = WorkDir; }
 
   // The exit code when the checks ended the program; nullopt when they returned.
   std::optional<int> Run() {
@@ -76,12 +76,41 @@ TEST_F(StartupChecksTest, TheSkinIsWrittenMarkedAndAppliedBeforeTheConnectionTes
   EXPECT_EQ(skin.expected.size(), engine.size());
 }
 
-TEST_F(StartupChecksTest, WithoutACurrentDirectoryNothingIsWrittenAndStartUpGoesOn) {
-  runtime.currentDirectory = "";
-  http.getAnswer = Reply("&6.4&");
-  EXPECT_EQ(Run(), std::nullopt);
-  EXPECT_EQ(log, (Log{"IsConnected", "Get " + Text(VersionUrl)}));
-  EXPECT_EQ(runtime.failures, (std::vector<std::string>{"skin: find the current directory: no current directory"}));
+// A skin that is not applied is told, with the first failure that kept it off, and
+// start-up goes on; files left by an earlier start that still serve need no word.
+TEST_F(StartupChecksTest, ASkinNotAppliedIsToldAndStartUpGoesOn) {
+  const platform::Status denied{platform::StatusCode::SystemError, "Permission denied"};
+  const platform::Status notLoaded{platform::StatusCode::NotLoaded, "cannot load: noexec"};
+  struct Case {
+    const char* name;
+    Text skinFolder;
+    platform::Status write, attach;
+    Log steps;     // before the connection test
+    Text notice;   // empty: none
+  };
+  const Case cases[] = {
+      {"no skin folder", "", {}, {}, {}, "皮肤无法应用（no skin folder），窗口将以默认外观显示"},
+      {"the folder takes no files", WorkDir, denied, notLoaded, SkinSteps,
+       "皮肤无法应用（" + EngineFile + "：Permission denied），窗口将以默认外观显示"},
+      {"files of an earlier start serve", WorkDir, denied, {}, SkinSteps, ""},
+      {"the engine cannot be loaded", WorkDir, {}, notLoaded, SkinSteps,
+       "皮肤无法应用（" + EngineFile + "：cannot load: noexec），窗口将以默认外观显示"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    runtime.failures.clear();
+    runtime.skinFolder = c.skinFolder;
+    runtime.writeOutcome = c.write;
+    skin.outcome = c.attach;
+    http.getAnswer = Reply("&6.4&");
+    EXPECT_EQ(Run(), std::nullopt);
+    Log expected = c.steps;
+    if (!c.notice.empty()) expected.push_back("MessageBox 信息： " + c.notice);
+    EXPECT_EQ(log, Then(expected, {"IsConnected", "Get " + Text(VersionUrl)}));
+    // Whatever failed is in the log as well.
+    EXPECT_EQ(runtime.failures.empty(), c.write.IsOk() && c.attach.IsOk() && !c.skinFolder.empty());
+  }
 }
 
 // The start-up keeps its course through every failure, and the log has each one.
@@ -90,8 +119,9 @@ TEST_F(StartupChecksTest, FailuresAreLoggedAndStartUpKeepsItsCourse) {
   http.getAnswer = {{platform::StatusCode::TimedOut, "timed out after 60 s"}, {}};
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(log, Then(SkinSteps, {"IsConnected", "Get " + Text(VersionUrl),
-                                  "MessageBox 砚禾提示您！ 软件已经更新！请联系QQ：509183726", "RunModal UpdateWindow",
-                                  "EndProcess 0"}));
+                                  "MessageBox 砚禾提示您！ 无法读取最新版本（版本服务器 " + Text(VersionHost) +
+                                      "：服务器响应超时），请联系QQ：509183726",
+                                  "RunModal UpdateWindow", "EndProcess 0"}));
   EXPECT_EQ(runtime.failures, (std::vector<std::string>{
                                   "skin: write " + EngineFile + ": Permission denied",
                                   "skin: write " + SkinFile + ": Permission denied",
@@ -106,40 +136,52 @@ TEST_F(StartupChecksTest, WithoutAConnectionTheProgramEndsAfterANoticeAndSendsNo
   EXPECT_TRUE(downloader.starts.empty());
 }
 
-TEST_F(StartupChecksTest, OnlyTheExactVersionBetweenTheFirstTwoAmpersandsIsCurrent) {
+// Only the exact version between the first two "&" of a successful reply is current.
+// Any other version read is told as an update; a version that could not be read is told
+// as such, with the host and why; the update window and the end follow either way.
+TEST_F(StartupChecksTest, OnlyTheExactVersionIsCurrentAndAnUnreadOneIsToldAsSuch) {
   using namespace std::string_view_literals;
+  const Text updated = "软件已经更新！请联系QQ：509183726";
+  const auto unread = [](std::string_view why) {
+    return "无法读取最新版本（版本服务器 " + Text(VersionHost) + "：" + Text(why) + "），请联系QQ：509183726";
+  };
   const struct {
     std::string_view reply;
-    bool current;
+    Text notice;  // empty: the version is current
+    int status = 200;
   } cases[] = {
-      {"abc&6.4&def", true},
-      {"&6.4&&6.5&", true},
-      {"&6.4&\0tail"sv, true},
-      {"&6.5&", false},
-      {"&6.40&", false},
-      {"&6.4", false},
-      {"6.4", false},
-      {"", false},
-      {"&", false},
-      {"&&", false},
-      {"&&6.4&", false},
-      {"& 6.4&", false},
-      {"\0&6.4&"sv, false},
+      {"abc&6.4&def", ""},
+      {"&6.4&&6.5&", ""},
+      {"&6.4&\0tail"sv, ""},
+      {"&6.4&", "", 503},
+      {"&6.5&", updated},
+      {"&6.40&", updated},
+      {"& 6.4&", updated},
+      {"&6.4", unread("回复中没有版本号")},
+      {"6.4", unread("回复中没有版本号")},
+      {"", unread("回复中没有版本号")},
+      {"&", unread("回复中没有版本号")},
+      {"&&", unread("回复中没有版本号")},
+      {"&&6.4&", unread("回复中没有版本号")},
+      {"\0&6.4&"sv, unread("回复中没有版本号")},
+      {"<a href=\"?a=1&b=2&c\">", unread("回复状态 404"), 404},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "reply [" << Text(c.reply) << "]");
+    SCOPED_TRACE(testing::Message() << "reply [" << Text(c.reply) << "] status " << c.status);
     log.clear();
+    runtime.failures.clear();
     downloader.starts.clear();
-    http.getAnswer = Reply(c.reply);
+    http.getAnswer = {{}, {c.status, Bytes(c.reply.begin(), c.reply.end()), {}}};
     const Log checked = Then(SkinSteps, {"IsConnected", "Get " + Text(VersionUrl)});
-    if (c.current) {
+    if (c.notice.empty()) {
       EXPECT_EQ(Run(), std::nullopt);
       EXPECT_EQ(log, checked);
       EXPECT_TRUE(downloader.starts.empty());
     } else {
       EXPECT_EQ(Run(), 0);
-      EXPECT_EQ(log, Then(checked, {"MessageBox 砚禾提示您！ 软件已经更新！请联系QQ：509183726",
-                                    "RunModal UpdateWindow", "EndProcess 0"}));
+      EXPECT_EQ(log, Then(checked, {"MessageBox 砚禾提示您！ " + c.notice, "RunModal UpdateWindow", "EndProcess 0"}));
+      // A version that could not be read is in the log too.
+      EXPECT_EQ(runtime.failures.size(), c.notice == updated ? 0u : 1u);
       // The update window started the package download while it was open.
       ASSERT_EQ(downloader.starts.size(), 1u);
       EXPECT_EQ(downloader.starts[0].targetPath, runtime.desktopFolder + LastUrlSegment(PackageUrl));

@@ -119,6 +119,67 @@ platform::Status TrackingKernel::CreateOutputFile(const platform::Path& path,
   return status;
 }
 
+platform::Status TrackingKernel::FreeSpace(const platform::Path& path, std::uint64_t* bytes) {
+  {
+    std::lock_guard guard(mutex_);
+    if (freeSpace_) {
+      *bytes = *freeSpace_;
+      return {};
+    }
+  }
+  return ForwardingKernel::FreeSpace(path, bytes);
+}
+
+void TrackingKernel::SetFreeSpace(std::uint64_t bytes) {
+  std::lock_guard guard(mutex_);
+  freeSpace_ = bytes;
+}
+
+bool TrackingKernel::StartThread(std::function<void()> work) {
+  if (!ForwardingKernel::StartThread(std::move(work))) return false;
+  Note('T');
+  std::function<void()> hook;
+  {
+    std::lock_guard guard(mutex_);
+    hook = afterStart_;
+  }
+  if (hook) hook();
+  return true;
+}
+
+void TrackingKernel::Sleep(std::chrono::milliseconds span) {
+  Note('P');
+  std::function<void()> hook;
+  {
+    std::lock_guard guard(mutex_);
+    hook = beforeSleep_;
+  }
+  if (hook) hook();
+  ForwardingKernel::Sleep(span);
+}
+
+void TrackingKernel::Note(char what) {
+  std::lock_guard guard(mutex_);
+  asked_[std::this_thread::get_id()] += what;
+}
+
+std::vector<std::string> TrackingKernel::Asked() const {
+  std::lock_guard guard(mutex_);
+  std::vector<std::string> asked;
+  for (const auto& [thread, what] : asked_) asked.push_back(what);
+  return asked;
+}
+
+void TrackingKernel::SetAfterStart(std::function<void()> hook) {
+  std::lock_guard guard(mutex_);
+  afterStart_ = std::move(hook);
+}
+
+void TrackingKernel::SetBeforeSleep(std::function<void()> hook) {
+  std::lock_guard guard(mutex_);
+  beforeSleep_ = std::move(hook);
+}
+
 bool TrackingKernel::WaitUntilAllClosed() const {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, WaitLimit, [this] { return open_ == 0; });

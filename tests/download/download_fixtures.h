@@ -9,7 +9,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "download/multi_downloader.h"
@@ -57,10 +61,24 @@ class ProgressRecorder : public std::enable_shared_from_this<ProgressRecorder> {
 void ExpectCompleteSequence(const std::vector<Report>& reports, std::int32_t task, std::int32_t total);
 
 // The system's files and mappings, counted, so that a test can wait until every
-// task has released what it opened.
+// task has released what it opened; and its threads and sleeps, noted.
 class TrackingKernel final : public fakes::ForwardingKernel {
  public:
   platform::Status CreateOutputFile(const platform::Path& path, std::unique_ptr<platform::OutputFile>* file) override;
+  // The system's answer, unless SetFreeSpace gave one.
+  platform::Status FreeSpace(const platform::Path& path, std::uint64_t* bytes) override;
+  bool StartThread(std::function<void()> work) override;
+  void Sleep(std::chrono::milliseconds span) override;
+
+  // What each thread that asked the kernel for threads or sleeps asked, in its order:
+  // 'T' for a thread started, 'P' for a sleep (a poll).
+  std::vector<std::string> Asked() const;
+  // From now on every volume has `bytes` of room.
+  void SetFreeSpace(std::uint64_t bytes);
+  // Runs on the thread that started a thread, after it started.
+  void SetAfterStart(std::function<void()> hook);
+  // Runs on a thread that is to sleep, before it sleeps.
+  void SetBeforeSleep(std::function<void()> hook);
   // Waits until no file or mapping made through this kernel is open.
   bool WaitUntilAllClosed() const;
   int Open() const;
@@ -72,10 +90,16 @@ class TrackingKernel final : public fakes::ForwardingKernel {
   void Mapped(std::int64_t end);
 
  private:
+  void Note(char what);
+
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   int open_ = 0;
   std::int64_t furthestViewEnd_ = 0;
+  std::optional<std::uint64_t> freeSpace_;
+  std::map<std::thread::id, std::string> asked_;
+  std::function<void()> afterStart_;
+  std::function<void()> beforeSleep_;
 };
 
 // `size` bytes whose value depends on the position, with no period that a

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -163,6 +164,100 @@ TEST(ScriptedDownload, ThePackageGoesIntoAFolderOfAnyName) {
   }
 }
 
+// The tree's HTTP client, counting the range requests opened and the ones closed again
+// (their stream destroyed: the worker is done with them).
+class RangeWatch final : public fakes::ForwardingHttpClient {
+ public:
+  platform::Status Open(const Text& url, const Text& headers, const Text& agent, bool followRedirects,
+                        std::unique_ptr<platform::HttpStream>* stream,
+                        const std::shared_ptr<platform::HttpCancellation>& cancellation = nullptr) override {
+    const platform::Status status =
+        ForwardingHttpClient::Open(url, headers, agent, followRedirects, stream, cancellation);
+    if (headers.find("Range:") == Text::npos) return status;
+    std::lock_guard guard(mutex_);
+    ++opened_;
+    if (*stream) *stream = std::make_unique<Watched>(std::move(*stream), *this);
+    changed_.notify_all();
+    return status;
+  }
+  // Waits until `count` range requests have been opened.
+  bool WaitForOpened(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, WaitLimit, [&] { return opened_ >= count; });
+  }
+  std::size_t Closed() {
+    std::lock_guard guard(mutex_);
+    return closed_;
+  }
+
+ private:
+  class Watched final : public platform::HttpStream {
+   public:
+    Watched(std::unique_ptr<platform::HttpStream> inner, RangeWatch& watch) : inner_(std::move(inner)), watch_(watch) {}
+    ~Watched() override {
+      inner_.reset();
+      std::lock_guard guard(watch_.mutex_);
+      ++watch_.closed_;
+    }
+    platform::Status Read(std::uint8_t* buffer, std::size_t capacity, std::size_t* count) override {
+      return inner_->Read(buffer, capacity, count);
+    }
+    int ReplyStatus() const override { return inner_->ReplyStatus(); }
+    std::optional<Text> ContentLength() const override { return inner_->ContentLength(); }
+    std::optional<Text> ContentRange() const override { return inner_->ContentRange(); }
+    std::optional<Text> ContentLocation() const override { return inner_->ContentLocation(); }
+
+   private:
+    std::unique_ptr<platform::HttpStream> inner_;
+    RangeWatch& watch_;
+  };
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t opened_ = 0;
+  std::size_t closed_ = 0;
+};
+
+// A launch costs the coordinator at least two polls: the one of the handshake, after the
+// worker has taken its range, and one more before the next launch. Each worker here
+// has taken its range (it opens its request after that) before its start returns, so
+// the handshake takes exactly one poll, and the polls between two starts are counted.
+TEST(ScriptedDownload, TheCoordinatorPollsTwiceBetweenLaunches) {
+  constexpr std::int32_t total = 4 * RangeSize;
+  const std::string resource = ResourceText(total);
+  ScriptedHttpServer server;
+  server.SetHandler([&](const RecordedRequest& request) { return ScriptedReply{RangeReply(resource, RangeOf(request))}; });
+  TempFolder out;
+  RangeWatch http;
+  TrackingKernel kernel;
+  fakes::FakeRuntime runtime(true);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::size_t workers = 0;  // started by the coordinator, on its thread alone
+  kernel.SetAfterStart([&] {
+    if (std::this_thread::get_id() == caller) return;
+    EXPECT_TRUE(http.WaitForOpened(++workers));
+  });
+  DownloadTaskList tasks;
+  MultiDownloader object(tasks, http, kernel, runtime);
+  const auto recorder = ProgressRecorder::Make();
+
+  ASSERT_GT(object.Download(server.Url("/pkg.zip"), out.File("pkg.zip"), 10, recorder->Callback(), 1), 0);
+  ASSERT_TRUE(recorder->WaitForFinal());
+  ASSERT_TRUE(kernel.WaitUntilAllClosed());
+  ExpectCompleteSequence(recorder->Reports(), 1, total);
+
+  // The coordinator's thread is the one that both started threads and polled.
+  std::string coordinator;
+  for (const std::string& asked : kernel.Asked()) {
+    if (asked.find('T') != std::string::npos && asked.find('P') != std::string::npos) coordinator = asked;
+  }
+  ASSERT_EQ(std::count(coordinator.begin(), coordinator.end(), 'T'), 4) << coordinator;
+  for (std::size_t start = coordinator.find('T'), next; (next = coordinator.find('T', start + 1)) != std::string::npos;
+       start = next) {
+    EXPECT_GE(next - start - 1, 2u) << "polls between two launches in " << coordinator;
+  }
+}
+
 TEST(ScriptedDownload, ARangeThatGoesWrongFailsTheTask) {
   constexpr std::int32_t total = 3000000;
   const std::string resource = ResourceText(total);
@@ -235,6 +330,8 @@ TEST(ScriptedDownload, ARangeThatGoesWrongFailsTheTask) {
     const std::vector<StatusCode> codes = downloader.runtime.FailureCodes();
     ASSERT_FALSE(failures.empty());
     EXPECT_EQ(codes, std::vector<StatusCode>(codes.size(), c.code));
+    // The task keeps its reason for the caller.
+    EXPECT_EQ(downloader.object.Failure(1).Code(), c.code);
     const std::string failing =
         std::string(c.name) == "range ignored" ? "range 1 (bytes 0-1048575)" : "range 2 (bytes 1048576-2097151)";
     EXPECT_TRUE(std::any_of(failures.begin(), failures.end(),
@@ -319,6 +416,7 @@ TEST(ScriptedDownload, RefusedStartsCreateNoFile) {
     Text target;
     std::int32_t threads;
     StatusCode code;
+    std::optional<std::uint64_t> room = std::nullopt;  // the disk's, when not the system's
   } cases[] = {
       {"2 GiB", "HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n", "pkg.zip", 10, StatusCode::TooLarge},
       {"one byte past the size limit",
@@ -331,6 +429,7 @@ TEST(ScriptedDownload, RefusedStartsCreateNoFile) {
       {"error page", HttpResponse(404, "", "<html>no such file</html>"), "pkg.zip", 10, StatusCode::HttpStatus},
       {"no threads", HttpResponse(200, "", "abc"), "pkg.zip", 0, StatusCode::InvalidArgument},
       {"folder missing", HttpResponse(200, "", "abc"), "missing/pkg.zip", 10, StatusCode::SystemError},
+      {"a disk without room for it", HttpResponse(200, "", "abc"), "pkg.zip", 10, StatusCode::NoSpace, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,6 +437,7 @@ TEST(ScriptedDownload, RefusedStartsCreateNoFile) {
     server.Enqueue(c.probeReply);
     TempFolder out;
     Downloader downloader;
+    if (c.room) downloader.kernel.SetFreeSpace(*c.room);
     const auto recorder = ProgressRecorder::Make();
     EXPECT_EQ(downloader.object.Download(server.Url("/pkg.zip"), out.File(c.target), c.threads, recorder->Callback(), 1),
               -1);
@@ -347,6 +447,7 @@ TEST(ScriptedDownload, RefusedStartsCreateNoFile) {
     EXPECT_EQ(downloader.kernel.Open(), 0);
     EXPECT_TRUE(recorder->Reports().empty());
     EXPECT_EQ(downloader.runtime.FailureCodes(), std::vector<StatusCode>{c.code});
+    EXPECT_EQ(downloader.object.Failure(1).Code(), c.code);
   }
 }
 
@@ -444,6 +545,73 @@ TEST(ScriptedDownload, APausedWorkerWaitsWithItsRequestOpen) {
   EXPECT_EQ(gated.RangeRequests(), 1u);
 }
 
+// A pause is no stall: the workers go on where they stopped, however long the task was
+// paused. The range's first 1,000 bytes come at once, and the task is paused on their
+// report; the worker waits once it has reported its next block, which comes then. After
+// the pause the reply goes on with a small piece, and the rest comes once it has been
+// reported, so that the first reads after the pause bring few bytes.
+TEST(ScriptedDownload, APauseLongerThanTheStallWindowIsNoStall) {
+  platform::HttpTimeLimits limits;
+  limits.stall = std::chrono::seconds(1);
+  platform::HttpClient::Default().SetTimeLimits(limits);
+  struct Restore {
+    ~Restore() { platform::HttpClient::Default().SetTimeLimits({}); }
+  } restore;
+  constexpr std::int32_t total = 500000;
+  const std::string resource = ResourceText(total);
+  const struct {
+    const char* name;
+    std::chrono::milliseconds pause;
+  } cases[] = {
+      {"a pause within the stall window", std::chrono::milliseconds(0)},
+      {"a pause three times the stall window", 3 * limits.stall},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto afterFirstReport = std::make_shared<Gate>(), afterResume = std::make_shared<Gate>(),
+         afterSmallPieces = std::make_shared<Gate>();
+    ScriptedHttpServer server;
+    const OpenOnExit release{{afterFirstReport, afterResume, afterSmallPieces}};
+    server.SetHandler([&](const RecordedRequest& request) {
+      if (RangeOf(request).empty()) return ScriptedReply{HttpResponse(200, "", resource)};
+      const std::string head = "HTTP/1.1 206 Partial Content\r\n" + ContentRangeLine(0, total - 1, total) +
+                               "Content-Length: " + std::to_string(total) + "\r\n\r\n";
+      ScriptedReply reply{head + resource.substr(0, 1000)};
+      reply.pieces = {{[afterFirstReport] { afterFirstReport->Wait(); }, resource.substr(1000, 100)},
+                      {[afterResume] { afterResume->Wait(); }, resource.substr(1100, 100)},
+                      {[afterSmallPieces] { afterSmallPieces->Wait(); }, resource.substr(1200)}};
+      return reply;
+    });
+    TempFolder out;
+    Downloader downloader;
+    const auto recorder = ProgressRecorder::Make();
+    Gate paused;
+    bool first = true;  // the reports come one at a time
+    recorder->SetHook([&](const Report& report) {
+      if (first) {
+        first = false;
+        downloader.object.Pause(1);
+        afterFirstReport->Open();
+        return;
+      }
+      paused.Open();  // the worker read the state, paused, before this report
+      if (report.done >= 1200) afterSmallPieces->Open();
+    });
+
+    ASSERT_GT(downloader.object.Download(server.Url("/pkg.zip"), out.File("pkg.zip"), 10, recorder->Callback(), 1), 0);
+    paused.Wait();
+    std::this_thread::sleep_for(c.pause);
+    downloader.object.Resume(1);
+    afterResume->Open();
+
+    ASSERT_TRUE(recorder->WaitForFinal());
+    ASSERT_TRUE(downloader.kernel.WaitUntilAllClosed());
+    ExpectCompleteSequence(recorder->Reports(), 1, total);
+    EXPECT_TRUE(ReadWholeFile(out.Path() / "pkg.zip") == ResourceBytes(total));
+    EXPECT_EQ(downloader.runtime.Failures(), std::vector<std::string>{});
+  }
+}
+
 // Two tasks of two ranges over one connection each: paused while their first ranges
 // wait for the server, each writes the block in hand and then neither reads on nor asks
 // for its second range until they are resumed.
@@ -499,6 +667,61 @@ TEST(ScriptedDownload, StopEndsEachWorkerAfterTheBlockInHand) {
   ExpectOrderedProgress(reports, 1, total);
   EXPECT_LT(reports.back().done, total);
   ExpectNoPackage(out, "pkg.zip");
+}
+
+// Every byte written, the package gets its name whatever state the task ends in:
+// stopped after its last block (then without a final report), paused once its worker
+// has ended with the range whole (the coordinator is paused at its next poll; then
+// without a final report), or failed when the reply broke off after the range's last
+// byte (a Content-Length one byte too long).
+TEST(ScriptedDownload, AFileWhoseEveryByteArrivedIsKeptWhateverTheStateAtTheEnd) {
+  constexpr std::int32_t total = 500000;
+  const std::string resource = ResourceText(total);
+  const std::string whole = RangeReply(resource, "0-500000");
+  const std::string longer = "HTTP/1.1 206 Partial Content\r\n" + ContentRangeLine(0, total - 1, total) +
+                             "Content-Length: " + std::to_string(total + 1) + "\r\n\r\n" + resource;
+  enum class Then { Nothing, StopAtTheLastBlock, PauseOnceTheWorkerHasEnded };
+  const struct {
+    const char* name;
+    const std::string& reply;
+    Then then;
+    std::vector<std::int32_t> finals;
+  } cases[] = {
+      {"stopped after the last block", whole, Then::StopAtTheLastBlock, {}},
+      {"paused once the last worker has ended", whole, Then::PauseOnceTheWorkerHasEnded, {}},
+      {"failed after the last byte", longer, Then::Nothing, {EventFailed}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedHttpServer server;
+    server.SetHandler([&](const RecordedRequest& request) {
+      return ScriptedReply{RangeOf(request).empty() ? HttpResponse(200, "", resource) : c.reply};
+    });
+    TempFolder out;
+    RangeWatch http;
+    TrackingKernel kernel;
+    fakes::FakeRuntime runtime(true);
+    DownloadTaskList tasks;
+    MultiDownloader object(tasks, http, kernel, runtime);
+    const auto recorder = ProgressRecorder::Make();
+    recorder->SetHook([&](const Report& report) {
+      if (report.done == total && c.then == Then::StopAtTheLastBlock) object.Stop(1);
+    });
+    kernel.SetBeforeSleep([&] {
+      if (c.then == Then::PauseOnceTheWorkerHasEnded && http.Closed() == 1) object.Pause(1);
+    });
+
+    ASSERT_GT(object.Download(server.Url("/pkg.zip"), out.File("pkg.zip"), 10, recorder->Callback(), 1), 0);
+    ASSERT_TRUE(kernel.WaitUntilAllClosed());
+    const auto reports = recorder->Reports();
+    ExpectOrderedProgress(reports, 1, total);
+    ASSERT_FALSE(reports.empty());
+    std::vector<std::int32_t> finals;
+    for (const Report& report : Finals(reports)) finals.push_back(report.event);
+    EXPECT_EQ(finals, c.finals);
+    EXPECT_TRUE(ReadWholeFile(out.Path() / "pkg.zip") == ResourceBytes(total));
+    EXPECT_FALSE(std::filesystem::exists(out.Path() / "pkg.zip.part"));
+  }
 }
 
 TEST(ScriptedDownload, ResumedAfterAStopTheTaskFinishesWithWhatItHas) {
@@ -656,6 +879,12 @@ TEST(ScriptedDownload, StateOperationsLeaveFailedAndEndedEntriesAlone) {
   EXPECT_EQ(downloader.tasks.At(1), ended);
   EXPECT_EQ(downloader.tasks.At(2), -1);
   EXPECT_EQ(downloader.tasks.At(3), 0);
+  // Each failed start keeps its reason; a task that finished, and a number outside the
+  // list, have none.
+  const std::pair<std::int32_t, platform::StatusCode> failures[] = {
+      {1, platform::StatusCode::Ok},       {2, platform::StatusCode::BadReply}, {3, platform::StatusCode::BadReply},
+      {0, platform::StatusCode::Ok},       {4, platform::StatusCode::Ok},       {INT_MIN, platform::StatusCode::Ok}};
+  for (const auto& [number, code] : failures) EXPECT_EQ(object.Failure(number).Code(), code) << number;
 
   // A task started after them is task 4 and runs undisturbed.
   const auto fourth = ProgressRecorder::Make();

@@ -35,15 +35,44 @@ fail() {
   exit 1
 }
 
+# With E2E_SCREENSHOTS set to a folder, a screenshot of the display as it is now goes
+# there as CASE-DPIdpi-$1.png, for people to look at; without it, nothing happens.
+keep_screenshot() {
+  [ -n "${E2E_SCREENSHOTS:-}" ] || return 0
+  mkdir -p "$E2E_SCREENSHOTS" && session_screenshot "$E2E_SCREENSHOTS/$case-${dpi}dpi-$1.png"
+}
+
+# The host of URL $1.
+host_of() {
+  local host=${1#*://}
+  echo "${host%%[/:]*}"
+}
+
+# No request of the program posted words: none reached the services.
+expect_nothing_posted() {
+  ! grep -q '"POST ' "$SERVICES_LOG" || fail "words were posted: $(grep '"POST ' "$SERVICES_LOG")"
+}
+
+# The words of the line that the sign cannot carry, typed in the failures case: a
+# character that GB2312 lacks (镕) and one that GBK lacks (한), and the names the program
+# gives them.
+UNCARRIED_WORDS="朱镕基 한"
+UNCARRIED_NAMES="镕 U+D55C"
+
 # Whether the files $1 and $2 hold the same bytes.
 same_bytes() { [ -e "$1" ] && cmp -s "$1" "$2"; }
 
-# The program's skin files, written into its current directory (RUN_DIR) before anything else.
+# The program's skin files, written into its skin folder (SKIN_DIR: the current folder,
+# RUN_DIR, on Windows; its own cache folder on Linux) before anything else, and nothing
+# into the folder it was started from when that is another.
 expect_skin_files() {
   local file
   for file in jedata.dll 皮肤.she; do
-    session_wait_for 10 test -s "$RUN_DIR/$file" || fail "skin file $file not written"
+    session_wait_for 10 test -s "$SKIN_DIR/$file" || fail "skin file $file not written into $SKIN_DIR"
   done
+  if [ "$SKIN_DIR" != "$RUN_DIR" ] && [ -n "$(ls -A "$RUN_DIR")" ]; then
+    fail "the program wrote into the folder it was started from: $(ls -A "$RUN_DIR")"
+  fi
 }
 
 # Waits up to $1 seconds for the program to end and expects exit code 0.
@@ -52,18 +81,35 @@ expect_clean_exit() {
   ((PROGRAM_STATUS == 0)) || fail "the program ended with exit code $PROGRAM_STATUS"
 }
 
+# The form of style 3 behind its words.
+STYLE3_TAIL="id1609=vobta&id1608=vobta_com&id1=117&id2=&id3=&id4=%23D29FA6&idi=vobta&id5=364&id6=1"
+
+# The tag of the picture that the log line $1 names.
+_picture_tag() { sed -n 's/.* picture=\([0-9a-f]*\).*/\1/p' <<<"$1"; }
+
+_posts_logged() { [ "$(grep -c '"POST ' "$SERVICES_LOG")" = "$1" ]; }
+
 # After a make of style 3 with the words $1: one post of them, accepted, and the picture
-# it named fetched; that picture is fetched once more into $SESSION_DIR/served.jpg.
+# it named fetched; the log tells their size but holds not the words. The same words,
+# posted again here, name the same picture (its address carries them, sealed), which is
+# fetched once more into $SESSION_DIR/served.jpg.
 expect_the_sign_made() {
-  local words=$1 posts picture
+  local words=$1 posts made again picture
   session_wait_for 60 grep -q '"GET /pic/' "$SERVICES_LOG" || fail "no picture fetched"
   posts=$(grep '"POST ' "$SERVICES_LOG")
   [ "$(wc -l <<<"$posts")" = 1 ] || fail "expected one post, got: $posts"
   grep -qF "\"POST /p/re105.php\" 200 " <<<"$posts" || fail "post of style 3 not accepted: $posts"
-  grep -qF "style=3 words=\"$words\" " <<<"$posts" || fail "posted words differ: $posts"
-  picture=$(sed -n 's/.* picture=\(\/pic\/[0-9a-f]*\.jpg\).*/\1/p' <<<"$posts")
-  session_fetch "${SERVICE_URL%/}$picture" "$SESSION_DIR/served.jpg" ||
-    fail "cannot fetch $picture again"
+  grep -qF " style=3 words=$(printf %s "$words" | wc -c)B " <<<"$posts" || fail "posted words differ: $posts"
+  ! grep -qF -- "$words" "$SERVICES_LOG" || fail "the services' log holds the words"
+  made=$(_picture_tag "$posts")
+  grep -q "\"GET /pic/\[sealed\]\" 200 .* picture=$made" "$SERVICES_LOG" || fail "the picture made was not fetched"
+  session_fetch "${SERVICE_URL%/}/p/re105.php" "$SESSION_DIR/page.html" \
+    --data-urlencode "id=$words" --data-raw "$STYLE3_TAIL" || fail "cannot post the words again"
+  session_wait_for 10 _posts_logged 2 || fail "the second post is not logged"
+  again=$(grep '"POST ' "$SERVICES_LOG" | tail -n 1)
+  [ "$(_picture_tag "$again")" = "$made" ] || fail "the same words name another picture: $posts / $again"
+  picture=$(sed -n 's/.*"\.\.\/\(pic\/[^"]*\)".*/\1/p' "$SESSION_DIR/page.html")
+  session_fetch "${SERVICE_URL%/}/$picture" "$SESSION_DIR/served.jpg" || fail "cannot fetch $picture again"
 }
 
 # After a save: the desktop holds the served picture under the sign's file name.
@@ -94,6 +140,10 @@ expect_logged() {
 expect_a_picture_fetched() {
   session_wait_for 60 grep -q '"GET /pic/' "$SERVICES_LOG" || fail "no picture fetched"
 }
+
+# A folder where the skin engine would go in the skin folder $1, before the program
+# starts, so that the skin cannot be written there.
+block_the_skin_files() { mkdir -p "$1/jedata.dll"; }
 
 # A folder where the saved picture of style 3 would go, so that the save cannot write.
 block_the_saved_picture() { mkdir "$DESKTOP_DIR/举心形牌子照.jpg"; }

@@ -4,15 +4,20 @@
 #   e2e_test.sh CASE SIGNMAKER SIGNMAKER-SERVICES E2E-CLOSE-WINDOW [DPI]
 # CASE: same_version  the published version is the program's: make and save a sign
 #       other_version another version is published: notice, update window, package
+#       unread_version  no version server can be reached: a notice that says so, the
+#                     update window, whose download fails and says why, the end
 #       offline       no network at all: notice, exit code 0, no request
 #       foreign_desktop  the desktop folder's name has letters GBK lacks: make and save
-#       failures      a save before any make, a save that cannot write, a make whose
-#                     post finds no server: each told in a message box and logged
+#       failures      a skin that cannot be written, words the sign cannot carry, a save
+#                     before any make, a save that cannot write, a make whose post finds
+#                     no server: each told in a message box and logged
 # DPI: the display's, 96 (the default) or more; Qt scales the program by DPI / 96.
 # Exits 0 on success, 1 on failure, 77 when the case cannot run on this machine.
 set -uo pipefail
 case=$1 program=$2 services=$3 close_window=$4 dpi=${5:-96}
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# Built beside e2e_close_window.
+window_icon=$(dirname "$close_window")/e2e_window_icon
 
 source "$root/tests/e2e/e2e_checks.sh"
 e2e_offline_in_own_network "$case" "$0" "$@"
@@ -42,6 +47,14 @@ _status_shown() {
       "$(session_px 184)" "$(session_px 29)"
 }
 
+# Window $1 carries the program's icon: a picture of it with the amber of its sign.
+expect_program_icon() {
+  local pictures
+  pictures=$("$window_icon" "$1") || fail "cannot read the icon of window $1"
+  awk '$2 >= 20 { found = 1 } END { exit !found }' <<<"$pictures" ||
+    fail "window $1 does not carry the program's icon (its pictures: ${pictures:-none})"
+}
+
 # The main window $1 as a person sees it, once the status box shows its text: the tab
 # strip above the page, both buttons whole, the status box's light text on black.
 expect_main_window_seen() {
@@ -63,6 +76,7 @@ same_version)
   session_wait_window_named "$MAIN_WINDOW_TITLE" 60 || fail "no main window"
   main=$FOUND_WINDOW
   expect_skin_files
+  expect_program_icon "$main"
 
   words="E2E 举牌 test 42"
   session_make_sign "$main" 3 "$words"
@@ -77,7 +91,7 @@ same_version)
   ;;
 
 other_version)
-  session_start_services "$services" --version 6.5 --package-size 2500000 || fail "services"
+  session_start_services "$services" --publish-version 6.5 --package-size 2500000 || fail "services"
   session_fetch "$PACKAGE_URL" "$SESSION_DIR/served.zip" ||
     fail "cannot fetch the package"
   session_start_display || fail "display"
@@ -95,6 +109,27 @@ other_version)
   expect_the_package_downloaded
   [ -z "$(session_program_windows | grep -vx "$update")" ] || fail "another window is visible"
 
+  "$close_window" "$update" || fail "cannot close the update window"
+  expect_clean_exit 30
+  ;;
+
+unread_version)
+  session_route_to_closed_port "$services" || fail "routes"
+  session_start_display || fail "display"
+  session_start_program "$program"
+  session_wait_window_named "砚禾提示您！" 60 || fail "no version notice"
+  expect_logged "version check: GET ${VERSION_URL%/}/fcg-bin/cgi_get_portrait.fcg?uins=509183726: cannot connect"
+  sleep 0.5  # for the screenshot alone: the notice drawn
+  keep_screenshot version-notice
+  session_keys "$FOUND_WINDOW" Return
+
+  session_wait_window_named "$UPDATE_WINDOW_TITLE" 30 || fail "no update window"
+  update=$FOUND_WINDOW
+  session_wait_window_named "信息：" 60 || fail "no notice of the failed update"
+  expect_logged "download $PACKAGE_URL: size probe: cannot connect"
+  sleep 0.5  # for the screenshot alone: the notice drawn
+  keep_screenshot update-failure
+  session_keys "$FOUND_WINDOW" Return
   "$close_window" "$update" || fail "cannot close the update window"
   expect_clean_exit 30
   ;;
@@ -118,9 +153,19 @@ foreign_desktop)
 failures)
   session_start_services "$services" || fail "services"
   session_start_display || fail "display"
+  block_the_skin_files "$SESSION_DIR/home/.cache/signmaker"
   session_start_program "$program"
+  session_wait_window_named "信息：" 60 || fail "no notice that the skin was not applied"
+  session_keys "$FOUND_WINDOW" Return
+  expect_logged "skin: write $SKIN_DIR/jedata.dll: "
   session_wait_window_named "$MAIN_WINDOW_TITLE" 60 || fail "no main window"
   main=$FOUND_WINDOW
+
+  session_make_sign "$main" 3 "$UNCARRIED_WORDS"
+  session_wait_window_named "信息：" 30 || fail "no notice of the words the sign cannot carry"
+  session_keys "$FOUND_WINDOW" Return
+  expect_logged "make: refuse the first line: the sign cannot carry $UNCARRIED_NAMES"
+  expect_nothing_posted
 
   session_save_sign "$main"
   session_wait_window_named "信息：" 30 || fail "no notice that there is nothing to save"

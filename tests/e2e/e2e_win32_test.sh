@@ -5,10 +5,13 @@
 #   e2e_win32_test.sh CASE SIGNMAKER.EXE SIGNMAKER-SERVICES WINDOW_PROBE.EXE WINEPREFIX [DPI [in-place]]
 # CASE: same_version  the published version is the program's: make and save a sign
 #       other_version another version is published: notice, update window, package
+#       unread_version  no version server can be reached: a notice that says so, the
+#                     update window, whose download fails and says why, the end
 #       offline       no network at all: notice, exit code 0, no request
 #       foreign_desktop  the desktop folder's name has letters GBK lacks: make and save
-#       failures      a save before any make, a save that cannot write, a make whose
-#                     post finds no server: each told in a message box and logged
+#       failures      a skin that cannot be written, words the sign cannot carry, a save
+#                     before any make, a save that cannot write, a make whose post finds
+#                     no server: each told in a message box and logged
 # DPI: the display's (Windows' display scale, Wine's LogPixels), 96 (the default) or more.
 # in-place: the program runs from its own folder (an unpacked zip), not from a copy.
 # Exits 0 on success, 1 on failure, 77 when the case cannot run on this machine.
@@ -52,6 +55,12 @@ wine_prefix_set_display "$dpi" "$(session_screen_size)" || fail "cannot set the 
 # The control of window $1 of class $2 with text $3: sets its screen rectangle, as
 # wine_session_control does, or fails the case.
 control_of() { wine_session_control "$@" || fail "no $2 \"$3\" in window $1"; }
+
+# Message box $1 says $2, and is closed with its button.
+expect_message() {
+  control_of "$1" Static "$2"
+  wine_session_confirm "$1" || fail "no button on the message \"$2\""
+}
 
 # Whether the status box at ($2, $3) of $4 x $5 shows light text on a dark ground in a
 # fresh screenshot $1.
@@ -103,7 +112,7 @@ same_version)
   ;;
 
 other_version)
-  session_start_services "$services" --version 6.5 --package-size 2500000 || fail "services"
+  session_start_services "$services" --publish-version 6.5 --package-size 2500000 || fail "services"
   session_fetch "$PACKAGE_URL" "$SESSION_DIR/served.zip" ||
     fail "cannot fetch the package"
   session_start_display || fail "display"
@@ -128,6 +137,28 @@ other_version)
   expect_clean_exit 60
   ;;
 
+unread_version)
+  session_route_to_closed_port "$services" || fail "routes"
+  session_start_display || fail "display"
+  wine_session_start_program "$program" $in_place
+  wine_session_wait_window_named "砚禾提示您！" 90 || fail "no version notice"
+  sleep 0.5  # for the screenshot alone: the notice drawn
+  keep_screenshot version-notice
+  expect_message "$FOUND_WINDOW" \
+    "无法读取最新版本（版本服务器 $(host_of "$VERSION_URL")：无法连接服务器），请联系QQ：509183726"
+  expect_logged "version check: GET ${VERSION_URL%/}/fcg-bin/cgi_get_portrait.fcg?uins=509183726: "
+
+  wine_session_wait_window_named "$UPDATE_WINDOW_TITLE" 30 || fail "no update window"
+  update=$FOUND_WINDOW
+  wine_session_wait_window_named "信息：" 60 || fail "no notice of the failed update"
+  sleep 0.5  # for the screenshot alone: the notice drawn
+  keep_screenshot update-failure
+  expect_message "$FOUND_WINDOW" "更新失败（$(host_of "$PACKAGE_URL")：无法连接服务器），请点击“手动下载”"
+  expect_logged "download $PACKAGE_URL: size probe: "
+  wine_session_close "$update" || fail "cannot close the update window"
+  expect_clean_exit 60
+  ;;
+
 foreign_desktop)
   session_start_services "$services" || fail "services"
   session_start_display || fail "display"
@@ -147,9 +178,19 @@ foreign_desktop)
 failures)
   session_start_services "$services" || fail "services"
   session_start_display || fail "display"
+  block_the_skin_files "$SESSION_DIR/run"
   wine_session_start_program "$program"
+  wine_session_wait_window_named "信息：" 90 || fail "no notice that the skin was not applied"
+  wine_session_confirm "$FOUND_WINDOW" || fail "no button on the notice"
+  expect_logged "jedata.dll: "
   wine_session_wait_window_named "$MAIN_WINDOW_TITLE" 90 || fail "no main window"
   main=$FOUND_WINDOW
+
+  wine_session_make_sign "$main" 3 "$UNCARRIED_WORDS" || fail "cannot work the main window"
+  wine_session_wait_window_named "信息：" 30 || fail "no notice of the words the sign cannot carry"
+  expect_message "$FOUND_WINDOW" "牌子上写不了这些字：${UNCARRIED_NAMES// /、}"
+  expect_logged "make: refuse the first line: the sign cannot carry $UNCARRIED_NAMES"
+  expect_nothing_posted
 
   wine_session_save_sign "$main" || fail "no save button"
   wine_session_wait_window_named "信息：" 30 || fail "no notice that there is nothing to save"
@@ -157,7 +198,7 @@ failures)
   expect_nothing_saved
 
   block_the_saved_picture
-  wine_session_make_sign "$main" 3 "E2E fail" || fail "cannot work the main window"
+  wine_session_make_sign "$main" 3 "E2E fail" "$UNCARRIED_WORDS" || fail "cannot work the main window"
   expect_a_picture_fetched
   wine_session_save_sign "$main" || fail "no save button"
   wine_session_wait_window_named "信息：" 30 || fail "no notice of the failed save"

@@ -285,6 +285,25 @@ TEST_F(MainWindowTest, AnEmptyLineIsRefusedWithAMessage) {
   EXPECT_EQ(Status(), "正在制作举心形牌子照");
 }
 
+// Words the sign cannot carry are told by their characters, and nothing is sent: the
+// picture and the status of the last make stay.
+TEST_F(MainWindowTest, ALineTheSignCannotCarryIsRefusedAndThePictureStays) {
+  const Bytes picture = PngOf(30, 20);
+  http_.QueuePostReply("<img src=\"../pic/0.png\">");
+  http_.QueueGetReply(picture);
+  ClickRow(3);
+  Make();
+  ASSERT_EQ(Status(), "制作完成");
+
+  Child<QPlainTextEdit>(u8"编辑框1")->setPlainText(U8(u8"朱镕基\U0001F600"));
+  Make();
+  EXPECT_EQ(toolkit_.boxes, (std::vector<NotingToolkit::Box>{{"牌子上写不了这些字：镕、U+1F600", "信息："}}));
+  EXPECT_EQ(http_.sent.size(), 1u);
+  EXPECT_EQ(http_.fetched.size(), 1u);
+  EXPECT_EQ(main_->window().Picture("图片框1"), picture);
+  EXPECT_EQ(Status(), "制作完成");
+}
+
 TEST_F(MainWindowTest, WithoutAStyleTheMakeButtonDoesNothing) {
   Make();
   EXPECT_TRUE(http_.sent.empty());

@@ -83,11 +83,12 @@ class LoopbackHttp final : public fakes::ForwardingHttpClient {
     led.port = port;
     return ForwardingHttpClient::Send(led, reply);
   }
-  platform::Status Get(const Text& url, platform::HttpReply* reply) override {
+  platform::Status Get(const Text& url, platform::HttpReply* reply,
+                       const std::shared_ptr<platform::HttpCancellation>& cancellation) override {
     const Text led = url.rfind(ServiceRoot, 0) == 0
                          ? "http://127.0.0.1:" + std::to_string(port.load()) + "/" + url.substr(ServiceRoot.size())
                          : url;
-    return ForwardingHttpClient::Get(led, reply);
+    return ForwardingHttpClient::Get(led, reply, cancellation);
   }
 
   std::atomic<int> port{0};
@@ -147,8 +148,12 @@ class MainWindowOnToolkitTest : public ::testing::Test {
 };
 
 TEST_F(MainWindowOnToolkitTest, AMakeHoldsItsControlsWhileTheWindowWorksOnAndEscGivesItUp) {
-  // A service that takes the post and says nothing, for longer than the test waits.
-  service_.Enqueue(testing::ScriptedReply{"", 30s});
+  // A service that answers the post slowly: its reply's body comes a byte every 250 ms,
+  // for two minutes.
+  const std::string body(480, 't');
+  service_.Enqueue(testing::ScriptedReply{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                              "\r\n\r\n",
+                                          {}, false, {}, 0, body, 250ms});
   driver_.ClickRow(W(), names::StyleList, 3);
   driver_.Focus(W(), names::MakeButton);
   driver_.PressKey(W(), Key::Return);
@@ -175,9 +180,10 @@ TEST_F(MainWindowOnToolkitTest, AMakeHoldsItsControlsWhileTheWindowWorksOnAndEsc
   EXPECT_EQ(driver_.ShownText(W(), names::Status), U8(u8"已取消制作"));
   EXPECT_TRUE(driver_.TakesInputAt(W(), names::MakeButton));
   EXPECT_FALSE(driver_.BusyCursorOver(W(), names::Picture));
-  // The request is abandoned at once: the service sees its connection closed while it
-  // still holds it.
-  EXPECT_TRUE(service_.WaitForClosesDuringHold(1, 20s));
+  // The request is abandoned at once: the service sees its connection closed long before
+  // its reply would have ended.
+  ASSERT_TRUE(service_.WaitForTrickleEnds(1, 60s));
+  EXPECT_EQ(service_.TricklesCutByClient(), 1u);
   EXPECT_EQ(service_.Requests().size(), 1u);
   // Nothing of the given-up make shows.
   driver_.RunUntil([] { return true; });

@@ -20,9 +20,9 @@ using fakes::FakeRuntime;
 const Bytes SomePicture = {0xFF, 0xD8, 0xFF, 0x00, 0x01, 0x02};
 
 MakeResult Make(FakeHttpClient& http, std::string_view line, int styleIndex, bool plain = true,
-                FakeRuntime* log = nullptr) {
+                FakeRuntime* log = nullptr, std::u32string_view lost = {}) {
   FakeRuntime ownLog;
-  return MakeSign(line, plain, styleIndex, http, platform::CodeConversion::Default(), log ? *log : ownLog);
+  return MakeSign(line, lost, plain, styleIndex, http, platform::CodeConversion::Default(), log ? *log : ownLog);
 }
 
 TEST(MakeSignTest, PostsTheFormOfTheChosenStyle) {
@@ -42,16 +42,15 @@ TEST(MakeSignTest, PostsTheFormOfTheChosenStyle) {
       {"the line in the middle", "AB", true, 107, "/p/re31.php",
        "id=55Z&id1609=vobta&id1608=vobta_com&id1=33&id2=5&id3=%230000FF&id4=%2300AAFF&idi=vobta&"
        "id5=%23FF0000&id7=AB&id9=&id10=&id11=&id12="},
-      {"a character the form encoding lacks", "堃", true, 152, "/p/re86.php",
-       "id=&id1609=vobta&id1608=vobta_com&id1=90&id2=&id3=&id4=%23FFA98F&idi=vobta&id5=391&id6=1"},
+      {"a question mark typed", "A?", true, 152, "/p/re86.php",
+       "id=A%3F&id1609=vobta&id1608=vobta_com&id1=90&id2=&id3=&id4=%23FFA98F&idi=vobta&id5=391&id6=1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeHttpClient http;
     FakeRuntime log;
     Make(http, c.line, c.style, c.plain, &log);
-    // A line the form encoding cannot take goes out empty; the log says why.
-    EXPECT_EQ(log.failures.size(), 1u + (c.line == "堃" ? 1u : 0u));
+    EXPECT_EQ(log.failures.size(), 1u);  // the fake refuses the post
     ASSERT_EQ(http.sent.size(), 1u);
     const platform::HttpRequest& post = http.sent.front();
     EXPECT_EQ(post.verb, "POST");
@@ -62,6 +61,43 @@ TEST(MakeSignTest, PostsTheFormOfTheChosenStyle) {
     EXPECT_EQ(TextFromBytes(*post.body), c.body);
     EXPECT_NE(post.headers.find("Content-Type: application/x-www-form-urlencoded"), Text::npos);
     EXPECT_NE(post.headers.find("Referer: http://" + Text(ServiceHost) + c.path), Text::npos);
+  }
+}
+
+// A line with characters that the sign cannot carry (GB2312 lacks them, or GBK, so that
+// the window gives them as "?") is refused before anything is sent, naming each once.
+TEST(MakeSignTest, ALineTheSignCannotCarryIsRefusedBeforeAnythingIsSent) {
+  struct Case {
+    const char* name;
+    Text line;
+    std::u32string lost;
+    int style;
+    MakeResult::Kind kind;
+    Text reason;
+  };
+  const std::vector<Case> cases = {
+      {"a character GB2312 lacks", "朱镕基", U"", 3, MakeResult::Kind::Refused, "牌子上写不了这些字：镕"},
+      {"several, each once", "镕堃 A 镕", U"", 3, MakeResult::Kind::Refused, "牌子上写不了这些字：镕、堃"},
+      {"a character GBK lacks", "E2E ?", U"\uD55C", 3, MakeResult::Kind::Refused, "牌子上写不了这些字：U+D55C"},
+      {"beyond the basic plane, twice", "??", U"\U0001F600\U0001F600", 3, MakeResult::Kind::Refused,
+       "牌子上写不了这些字：U+1F600"},
+      {"both kinds", "镕??", U"\U0001F600\uD55C", 3, MakeResult::Kind::Refused,
+       "牌子上写不了这些字：镕、U+1F600、U+D55C"},
+      {"no style selected", "朱镕基", U"", -1, MakeResult::Kind::NoRequest, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHttpClient http;
+    FakeRuntime log;
+    const MakeResult result = Make(http, c.line, c.style, true, &log, c.lost);
+    EXPECT_EQ(result.kind, c.kind);
+    EXPECT_EQ(result.reason, c.reason);
+    EXPECT_TRUE(http.sent.empty());
+    EXPECT_TRUE(http.fetched.empty());
+    if (c.kind == MakeResult::Kind::Refused) {
+      ASSERT_EQ(log.failures.size(), 1u);
+      EXPECT_EQ(log.failures[0].rfind("make: refuse the first line: the sign cannot carry ", 0), 0u) << log.failures[0];
+    }
   }
 }
 
@@ -169,7 +205,7 @@ TEST(MakeSignTest, ThePictureComesFromTheGivenServiceRoot) {
   FakeRuntime log;
   http.QueuePostReply("<img src=\"../pic/1.jpg\">");
   [[maybe_unused]] const MakeResult result =
-      MakeSign("AB", true, 0, http, platform::CodeConversion::Default(), log, "http://127.0.0.1:8080/");
+      MakeSign("AB", {}, true, 0, http, platform::CodeConversion::Default(), log, "http://127.0.0.1:8080/");
   EXPECT_EQ(http.fetched, std::vector<Text>{"http://127.0.0.1:8080/pic/1.jpg"});
 }
 

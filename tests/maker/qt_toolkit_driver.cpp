@@ -216,8 +216,13 @@ class QtDriver final : public ToolkitDriver {
   void AnswerSaveDialog(const std::string& path, bool replace, SaveDialogSeen* seen) override {
     AnswerSaveDialogWhenOpen(path, replace, seen, 250);
   }
-  void Type(Window&, std::string_view ascii) override {
-    QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(ascii.data(), static_cast<int>(ascii.size())));
+  // Each character is a key press that brings its text, as an input method gives it.
+  void Type(Window&, std::string_view utf8) override {
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size()));
+    for (const char32_t point : text.toUcs4()) {
+      QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString::fromUcs4(&point, 1),
+                          Qt::NoModifier);
+    }
   }
 
   bool IsShown(Window& window) override { return Form(window).isVisible(); }

@@ -86,7 +86,8 @@ class ToolkitDriver {
   // To the control with the focus.
   virtual void PressKey(Window& window, Key key) = 0;
   virtual void PressCtrlKey(Window& window, Key key) = 0;  // with Ctrl held
-  virtual void Type(Window& window, std::string_view ascii) = 0;
+  // Types UTF-8 text, character by character, as a keyboard that has every character.
+  virtual void Type(Window& window, std::string_view utf8) = 0;
 
   // A right click on the control; then, when a context menu opened, the item at `item`
   // is chosen with the arrow keys and Return (Escape for -1). Gives the menu's texts,

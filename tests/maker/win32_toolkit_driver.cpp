@@ -44,6 +44,14 @@ std::string Utf8(std::wstring_view wide) {
   return utf8;
 }
 
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+  return wide;
+}
+
 std::wstring TextOf(HWND window) {
   std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
@@ -381,9 +389,11 @@ class Win32Driver final : public ToolkitDriver {
   void AnswerSaveDialog(const std::string& path, bool replace, SaveDialogSeen* seen) override {
     AnswerSaveDialogWhenOpen(path, replace, seen, 250);
   }
-  void Type(Window&, std::string_view ascii) override {
+  // A character beyond the basic plane comes as its two UTF-16 units, one message each,
+  // as the system sends it.
+  void Type(Window&, std::string_view utf8) override {
     HWND target = ::GetFocus();
-    for (const char c : ascii) ::PostMessageW(target, WM_CHAR, static_cast<WPARAM>(c), 1);
+    for (const wchar_t unit : Wide(utf8)) ::PostMessageW(target, WM_CHAR, static_cast<WPARAM>(unit), 1);
     RunPending();
   }
 
@@ -592,14 +602,6 @@ class Win32Driver final : public ToolkitDriver {
     return true;
   }
 };
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-  return wide;
-}
 
 void AnswerSaveDialogWhenOpen(const std::string& path, bool replace, SaveDialogSeen* seen, int attempts) {
   // Found once it shows its texts: the system fills them in after making the dialog.

@@ -346,6 +346,32 @@ TEST_F(WindowToolkitTest, TextsGoBothWaysInTheProgramsEncoding) {
   EXPECT_EQ(window_->GetText("多行"), "上\r\n下");
 }
 
+// A character that GBK cannot hold comes as "?", and the window says which characters
+// those were, so that no "?" passes for one the user typed.
+TEST_F(WindowToolkitTest, CharactersGbkLacksAreNamedNotPassedOffAsQuestionMarks) {
+  struct Case {
+    const char* box;
+    const char8_t* typed;
+    Text text;
+    std::u32string lost;
+  };
+  const Case cases[] = {
+      {"多行", u8"镕a?", "镕a?", U""},
+      {"多行", u8"\uD55Ca\U0001F600", "?a?", U"\uD55C\U0001F600"},
+      {"边上", u8"x\U0001F600?", "x??", U"\U0001F600"},
+  };
+  driver_.ShowActive(W());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(c.typed));
+    window_->SetText(c.box, "");
+    driver_.Focus(W(), c.box);
+    driver_.Type(W(), U8(c.typed));
+    EXPECT_EQ(window_->GetText(c.box), c.text);
+    EXPECT_EQ(window_->CharactersLost(c.box), c.lost);
+  }
+  EXPECT_TRUE(window_->CharactersLost("按钮").empty());
+}
+
 TEST_F(WindowToolkitTest, UnknownNamesAndWrongKindsDoNothing) {
   EXPECT_EQ(window_->GetText("没有"), "");
   EXPECT_FALSE(window_->IsChecked("按钮"));

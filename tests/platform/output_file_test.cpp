@@ -68,6 +68,20 @@ TEST_F(OutputFiles, AreEmptiedSizedAndWrittenThroughViews) {
   EXPECT_EQ(contents.substr(0, 4), std::string(4, '\0'));
 }
 
+TEST_F(OutputFiles, TheRoomOnTheirDiskIsKnownBeforehand) {
+  // The room of the folder a file goes into (the current directory for a bare name);
+  // the file need not exist yet.
+  for (const Path& path : {At(folder_ / "pkg.zip.part"), Path::FromGbk("pkg.zip.part")}) {
+    std::uint64_t room = 0;
+    ASSERT_TRUE(Kernel::Default().FreeSpace(path, &room).IsOk()) << path.ToGbk();
+    EXPECT_GT(room, 0u) << path.ToGbk();
+  }
+  // A folder that is not there has no room to tell.
+  std::uint64_t room = 1;
+  EXPECT_EQ(Kernel::Default().FreeSpace(At(folder_ / "missing" / "pkg.zip"), &room).Code(), StatusCode::SystemError);
+  EXPECT_EQ(room, 0u);
+}
+
 TEST_F(OutputFiles, RefuseWhatIsNoRegularFile) {
   Created(At(folder_), StatusCode::NotRegularFile);
   Created(At(folder_ / "none" / "x.bin"), StatusCode::SystemError);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -20,7 +21,8 @@ namespace fs = std::filesystem;
 // File names on disk are UTF-8; the test's plain literals are GBK.
 std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-// A scratch home folder; HOME and XDG_CONFIG_HOME point into it for the test.
+// A scratch home folder; HOME points into it for the test, and XDG_CONFIG_HOME and
+// XDG_CACHE_HOME are unset.
 class ScratchHome : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -28,11 +30,18 @@ class ScratchHome : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     home_ = pattern;
     old_home_ = std::getenv("HOME") ? std::getenv("HOME") : "";
+    if (const char* cache = std::getenv("XDG_CACHE_HOME")) old_cache_ = cache;
     setenv("HOME", home_.c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_CACHE_HOME");
   }
   void TearDown() override {
     setenv("HOME", old_home_.c_str(), 1);
+    if (old_cache_) {
+      setenv("XDG_CACHE_HOME", old_cache_->c_str(), 1);
+    } else {
+      unsetenv("XDG_CACHE_HOME");
+    }
     fs::remove_all(home_);
   }
   void WriteUserDirs(const std::string& line) {
@@ -42,6 +51,7 @@ class ScratchHome : public ::testing::Test {
 
   fs::path home_;
   std::string old_home_;
+  std::optional<std::string> old_cache_;
 };
 
 TEST_F(ScratchHome, DesktopFolderFollowsUserDirsAndIsCreated) {
@@ -63,6 +73,63 @@ TEST_F(ScratchHome, DesktopFolderFollowsUserDirsAndIsCreated) {
     const std::string desktop = folder.Native();
     EXPECT_EQ(desktop, home_.string() + "/" + c.expected) << c.userDirsLine;
     EXPECT_TRUE(fs::is_directory(desktop)) << desktop;
+  }
+}
+
+// The skin files go to the program's folder among the user's cached files, made for
+// the user alone, whatever folder the program was started from.
+TEST_F(ScratchHome, TheSkinFolderIsTheProgramsOwnInTheCacheFolder) {
+  const std::string elsewhere = (home_ / U8(u8"缓存 folder")).string();
+  struct Case {
+    const char* name;
+    std::optional<std::string> cacheHome;  // XDG_CACHE_HOME; nullopt: unset
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"unset", std::nullopt, home_.string() + "/.cache/signmaker"},
+      {"empty", "", home_.string() + "/.cache/signmaker"},
+      {"not absolute", "relative/cache", home_.string() + "/.cache/signmaker"},
+      {"absolute, not there yet, with a trailing slash", elsewhere + "/", elsewhere + "/signmaker"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home_ / ".cache");
+    fs::remove_all(elsewhere);
+    if (c.cacheHome) {
+      setenv("XDG_CACHE_HOME", c.cacheHome->c_str(), 1);
+    } else {
+      unsetenv("XDG_CACHE_HOME");
+    }
+    Path folder;
+    const Status found = Runtime::Default().SkinFolder(&folder);
+    ASSERT_TRUE(found.IsOk()) << found.Reason();
+    EXPECT_EQ(folder.Native(), c.expected);
+    ASSERT_TRUE(fs::is_directory(c.expected));
+    EXPECT_EQ(fs::status(c.expected).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(fs::path(c.expected).parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+  }
+}
+
+TEST_F(ScratchHome, ASkinFolderThatCannotBeMadeSaysWhy) {
+  struct Case {
+    const char* name;
+    const char* file;  // a regular file where a folder is to be, relative to the home folder
+    StatusCode code;
+  };
+  const Case cases[] = {
+      {"the cache folder is a file", ".cache", StatusCode::SystemError},
+      {"the program's folder is a file", ".cache/signmaker", StatusCode::NotRegularFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home_ / ".cache");
+    fs::create_directories((home_ / c.file).parent_path());
+    std::ofstream(home_ / c.file) << "x";
+    Path folder{"left over"};
+    const Status found = Runtime::Default().SkinFolder(&folder);
+    EXPECT_EQ(found.Code(), c.code);
+    EXPECT_NE(found.Reason().find(home_.string() + "/.cache"), Text::npos) << found.Reason();
+    EXPECT_TRUE(folder.Empty());
   }
 }
 

@@ -39,10 +39,11 @@ TEST(Win32Runtime, FoldersComeWithTheSystemsSeparator) {
   EXPECT_EQ(desktop.Native().back(), L'\\');
   EXPECT_TRUE(fs::is_directory(fs::path(desktop.Native())));
 
-  Path current;
-  ASSERT_TRUE(Runtime::Default().CurrentDirectory(&current).IsOk());
-  EXPECT_EQ(current, At(fs::current_path()));
-  EXPECT_NE(current.Native().back(), L'\\');
+  // The skin files go into the current directory.
+  Path skins;
+  ASSERT_TRUE(Runtime::Default().SkinFolder(&skins).IsOk());
+  EXPECT_EQ(skins, At(fs::current_path()));
+  EXPECT_NE(skins.Native().back(), L'\\');
 }
 
 TEST_F(ScratchFolder, WriteFileCreatesAndReplacesWithExactBytes) {

@@ -6,32 +6,28 @@ namespace signmaker::services {
 namespace {
 
 TEST(AccessLogTest, OneLinePerReplyWithWhatIsKnownOfTheRequest) {
-  HttpRequest request;
-  request.method = "GET";
-  request.target = "/vink.zip";
-  request.host = "download.signmaker.example";
-  HttpRequest hostless = request;
-  hostless.host = "";
   // 2024-03-01T08:09:10Z
   const auto time = std::chrono::system_clock::from_time_t(1709280550);
   struct Case {
-    const HttpRequest* request;
+    std::string host, target;
     int status;
     std::uint64_t bytes;
     std::string note;
     std::string line;
   };
   const Case cases[] = {
-      {&request, 206, 1024, "range=0-1023",
+      {"download.signmaker.example", "/vink.zip", 206, 1024, "range=0-1023",
        "2024-03-01T08:09:10Z 10.0.0.7 download.signmaker.example \"GET /vink.zip\" 206 1024 12ms range=0-1023"},
-      {&hostless, 421, 40, "", "2024-03-01T08:09:10Z 10.0.0.7 - \"GET /vink.zip\" 421 40 12ms"},
-      {nullptr, 408, 36, "\"late\"", "2024-03-01T08:09:10Z 10.0.0.7 - \"-\" 408 36 12ms \"late\""},
+      {"", "/vink.zip", 421, 40, "", "2024-03-01T08:09:10Z 10.0.0.7 - \"GET /vink.zip\" 421 40 12ms"},
+      {"a", "/x\"y\r\n", 404, 0, "\"late\"", "2024-03-01T08:09:10Z 10.0.0.7 a \"GET /x\\\"y\\x0D\\x0A\" 404 0 12ms \"late\""},
   };
   for (const Case& c : cases) {
     AccessEntry entry;
     entry.time = time;
     entry.client = "10.0.0.7";
-    entry.request = c.request;
+    entry.host = c.host;
+    entry.method = "GET";
+    entry.target = c.target;
     entry.status = c.status;
     entry.bodyBytes = c.bytes;
     entry.duration = std::chrono::milliseconds(12);

@@ -20,19 +20,14 @@ TEST(SignFormsTest, FindsTheStyleAndDecodesTheWords) {
     std::string body;
     int style;
     std::string words;
-    std::vector<std::string> values;
   };
   const Case cases[] = {
-      {"/p/re119.php", "id=%E4%B8%AD%20AB-9&id1=156&id4=%23FF73FF&id5=%23000000&id6=1", 0,
-       "\xE4\xB8\xAD AB-9", {"", "156", "#FF73FF", "#000000", "1"}},
-      {"/p/re119.php", "id=Hi&id1=165&id4=%23FF0000&id5=%23000000&id6=1", 2, "Hi",
-       {"", "165", "#FF0000", "#000000", "1"}},
+      {"/p/re119.php", "id=%E4%B8%AD%20AB-9&id1=156&id4=%23FF73FF&id5=%23000000&id6=1", 0, "\xE4\xB8\xAD AB-9"},
+      {"/p/re119.php", "id=Hi&id1=165&id4=%23FF0000&id5=%23000000&id6=1", 2, "Hi"},
       // The words of this style stand behind id7; id keeps its fixed value.
-      {"/p/re31.php", "id=55Z&id1=33&id3=%230000FF&id7=%0D%0Aok&id9=&id10=", 1, "\r\nok",
-       {"55Z", "33", "#0000FF", "", "", ""}},
+      {"/p/re31.php", "id=55Z&id1=33&id3=%230000FF&id7=%0D%0Aok&id9=&id10=", 1, "\r\nok"},
       // A line that could not be encoded arrives empty and still makes a picture.
-      {"/p/re119.php", "id=&id1=156&id4=%23FF73FF&id5=%23000000&id6=1", 0, "",
-       {"", "156", "#FF73FF", "#000000", "1"}},
+      {"/p/re119.php", "id=&id1=156&id4=%23FF73FF&id5=%23000000&id6=1", 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -40,7 +35,6 @@ TEST(SignFormsTest, FindsTheStyleAndDecodesTheWords) {
     ASSERT_TRUE(check.sign) << check.problem;
     EXPECT_EQ(check.sign->style, c.style);
     EXPECT_EQ(check.sign->words, c.words);
-    EXPECT_EQ(check.sign->values, c.values);
   }
 }
 

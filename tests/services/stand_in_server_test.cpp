@@ -1,22 +1,24 @@
 #include "services/stand_in_server.h"
 
+#include <sys/stat.h>
+
 #include <httplib.h>
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "app/startup_checks.h"
-#include "gui_application.h"
 #include "maker/style_catalogue.h"
 #include "resources/update_window_def.h"
+#include "services/render/sign_render.h"
 #include "services/update_package.h"
+#include "tests/support/temp_folder.h"
 #include "web/url_parts.h"
 
 namespace signmaker::services {
@@ -36,30 +38,31 @@ const httplib::Headers OnService = {{"Host", "signs.test"}};
 const httplib::Headers OnVersion = {{"Host", "Version.Test:8080"}};
 const httplib::Headers OnPackage = {{"Host", "files.test"}};
 
-// A server on a free loopback port, serving on its own thread for one test.
-class StandInServerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    EnsureGuiApplication();
-    package_ = UpdatePackage("6.5", 2500000);
+// A server on a free loopback port, serving on its own thread, with its access log.
+class RunningServer {
+ public:
+  RunningServer(const std::string& package, PictureSeal seal) {
     StandInConfig config;
     config.hosts = Hosts;
     config.styles = Styles;
     config.version = "6.5";
-    config.package = package_;
+    std::string problem;
+    auto file = PackageFromBytes(package, problem);
+    EXPECT_TRUE(file) << problem;
+    if (file) config.package = std::move(*file);
+    config.seal = std::move(seal);
     config.log = [this](std::string_view line) {
       std::lock_guard lock(mutex_);
       log_.emplace_back(line);
       logged_.notify_all();
     };
     server_ = std::make_unique<StandInServer>(std::move(config));
-    std::string problem;
     port_ = server_->Bind("127.0.0.1", 0, problem);
-    ASSERT_GT(port_, 0) << problem;
-    serving_ = std::thread([this] { server_->Serve(); });
+    EXPECT_GT(port_, 0) << problem;
+    if (port_ > 0) serving_ = std::thread([this] { server_->Serve(); });
   }
-  void TearDown() override {
-    if (server_) server_->Stop();
+  ~RunningServer() {
+    server_->Stop();
     if (serving_.joinable()) serving_.join();
   }
 
@@ -78,22 +81,44 @@ class StandInServerTest : public ::testing::Test {
     return log_;
   }
 
-  // The picture path of a sign page, as the program cuts it out.
-  static std::string PicturePath(const std::string& page) {
-    const auto left = page.find("../");
-    if (left == std::string::npos) return "";
-    const auto right = page.find("\">", left + 3);
-    if (right == std::string::npos) return "";
-    return page.substr(left + 3, right - left - 3);
-  }
-
-  std::string package_;
+ private:
   std::unique_ptr<StandInServer> server_;
   std::thread serving_;
   int port_ = 0;
   std::mutex mutex_;
   std::condition_variable logged_;
   std::vector<std::string> log_;
+};
+
+// The picture path of a sign page, as the program cuts it out.
+std::string PicturePath(const std::string& page) {
+  const auto left = page.find("../");
+  if (left == std::string::npos) return "";
+  const auto right = page.find("\">", left + 3);
+  if (right == std::string::npos) return "";
+  return page.substr(left + 3, right - left - 3);
+}
+
+// Whether `picture` is the sign photo of `style` carrying `words`.
+bool IsSignPhoto(const std::string& picture, int style, std::string_view words) {
+  return picture.starts_with("\xFF\xD8") && picture == RenderSignPicture(style, words);
+}
+
+// Whether some line of `log` holds every one of `parts`.
+bool Logged(const std::vector<std::string>& log, const std::vector<std::string>& parts) {
+  return std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+    return std::all_of(parts.begin(), parts.end(),
+                       [&](const std::string& part) { return line.find(part) != std::string::npos; });
+  });
+}
+
+class StandInServerTest : public ::testing::Test {
+ protected:
+  httplib::Client Client() const { return server_.Client(); }
+  std::vector<std::string> LogOf(std::size_t count) { return server_.LogOf(count); }
+
+  const std::string package_ = UpdatePackage("6.5", 2500000);
+  RunningServer server_{package_, PictureSeal::Random()};
 };
 
 TEST_F(StandInServerTest, SignPostGivesAPageWhosePicturePathServesTheJpeg) {
@@ -109,33 +134,25 @@ TEST_F(StandInServerTest, SignPostGivesAPageWhosePicturePathServesTheJpeg) {
     ASSERT_TRUE(at > 0 && reply->body[at - 1] == '\r');
   }
   const std::string path = PicturePath(reply->body);
-  ASSERT_TRUE(path.starts_with("pic/")) << reply->body;
+  ASSERT_TRUE(path.starts_with("pic/") && path.ends_with(".jpg")) << reply->body;
 
   const auto picture = client.Get("/" + path, OnService);
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->status, 200);
   EXPECT_EQ(picture->get_header_value("Content-Type"), "image/jpeg");
-  const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(picture->body.data()),
-                                        static_cast<int>(picture->body.size()), "JPG");
-  EXPECT_FALSE(image.isNull());
+  EXPECT_NE(picture->get_header_value("Cache-Control").find("immutable"), std::string::npos);
+  EXPECT_TRUE(IsSignPhoto(picture->body, 0, "\xE4\xB8\xAD\xE6\x96\x87" "AB"));
 
   // The same post names the same picture; other words another one.
   EXPECT_EQ(PicturePath(client.Post("/p/re119.php", OnService, body, FormType)->body), path);
   const auto other = client.Post("/p/re119.php", OnService, "id=XY&id1=156&id4=%23FF73FF&id5=%23000000&id6=1", FormType);
   EXPECT_NE(PicturePath(other->body), path);
 
-  // Each request comes on a connection of its own, served by any thread of the server, so
-  // the lines of one request and the next may be logged in either order.
-  const auto log = LogOf(4);
-  const auto logged = [&](const std::vector<std::string>& parts) {
-    return std::any_of(log.begin(), log.end(), [&](const std::string& line) {
-      return std::all_of(parts.begin(), parts.end(),
-                         [&](const std::string& part) { return line.find(part) != std::string::npos; });
-    });
-  };
-  EXPECT_TRUE(logged({"\"POST /p/re119.php\" 200", "style=0 words=\"\xE4\xB8\xAD\xE6\x96\x87" "AB\"",
-                      "picture=/" + path}));
-  EXPECT_TRUE(logged({"\"GET /" + path + "\" 200"}));
+  // The log tells a post and the fetch of its picture by the picture's tag.
+  const std::string tag = SealTag(path.substr(4, path.size() - 8));
+  const auto log = LogOf(5);
+  EXPECT_TRUE(Logged(log, {"\"POST /p/re119.php\" 200", "style=0 words=8B picture=" + tag}));
+  EXPECT_TRUE(Logged(log, {"\"GET /pic/[sealed]\" 200", "style=0 picture=" + tag}));
 }
 
 TEST_F(StandInServerTest, MalformedRequestsGetAClearError) {
@@ -154,6 +171,8 @@ TEST_F(StandInServerTest, MalformedRequestsGetAClearError) {
       {"/p/re86.php", good, FormType, 404},
       {"/p/re119.php", good, "text/plain", 415},
       {"/p/re119.php", std::string(2 << 20, 'a'), FormType, 413},
+      // More words than a sign holds.
+      {"/p/re119.php", "id=" + std::string(1025, 'W') + "&id1=156&id4=%23FF73FF&id5=%23000000&id6=1", FormType, 413},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + (" " + c.body.substr(0, 60)));
@@ -161,8 +180,13 @@ TEST_F(StandInServerTest, MalformedRequestsGetAClearError) {
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, c.status);
   }
-  const std::pair<const char*, int> reads[] = {
-      {"/pic/0000000000000000.jpg", 404}, {"/p/re119.php", 405}, {"/nothing", 404}};
+  const std::string sealed = PicturePath(client.Post("/p/re119.php", OnService, good, FormType)->body);
+  const std::pair<std::string, int> reads[] = {
+      {"/pic/0000000000000000.jpg", 404},
+      {"/" + sealed.substr(0, sealed.size() - 4) + ".png", 404},
+      {"/" + sealed.substr(0, sealed.size() - 5) + ".jpg", 404},
+      {"/p/re119.php", 405},
+      {"/nothing", 404}};
   for (const auto& [path, status] : reads) {
     const auto reply = client.Get(path, OnService);
     ASSERT_TRUE(reply);
@@ -219,6 +243,62 @@ TEST_F(StandInServerTest, PackageAnswersTheProbeAndEveryRange) {
     if (c.status == 206) {
       EXPECT_EQ(reply->get_header_value("Content-Length"), std::to_string(c.count));
       EXPECT_TRUE(reply->body == package_.substr(c.first, c.count));
+    }
+  }
+}
+
+// An instance keeps nothing of a make: another one with the same secret serves the
+// picture, and one with another secret knows nothing of it.
+TEST_F(StandInServerTest, APictureMadeThroughOneInstanceIsServedByAnyWithTheSameSecret) {
+  testing::TempFolder folder;
+  const std::string secret = (folder.Path() / "secret").string();
+  std::ofstream(secret, std::ios::binary) << "0123456789abcdef0123456789abcdef";
+  ::chmod(secret.c_str(), 0600);
+  std::string problem;
+  const auto seal = PictureSeal::FromSecretFile(secret, problem);
+  ASSERT_TRUE(seal) << problem;
+  RunningServer first(package_, *seal), second(package_, *seal);
+
+  const auto made = first.Client().Post("/f/re81.php", OnService,
+                                         "id=%E4%B8%BE%E7%89%8C&id1=81&id4=%237A8CFF&id5=%23C0CACC&id6=%23E3E8EB",
+                                         FormType);
+  ASSERT_TRUE(made);
+  ASSERT_EQ(made->status, 200) << made->body;
+  const std::string path = "/" + PicturePath(made->body);
+  const auto here = first.Client().Get(path, OnService);
+  const auto there = second.Client().Get(path, OnService);
+  ASSERT_TRUE(here && there);
+  EXPECT_EQ(there->status, 200);
+  EXPECT_TRUE(IsSignPhoto(there->body, 1, "\xE4\xB8\xBE\xE7\x89\x8C"));
+  EXPECT_TRUE(there->body == here->body);
+  EXPECT_EQ(Client().Get(path, OnService)->status, 404);
+}
+
+// The log keeps the style and the sizes of a make, never the words, whether the post
+// is taken or refused, nor the sealed address that carries them.
+TEST_F(StandInServerTest, NoLogLineHoldsTheWords) {
+  auto client = Client();
+  const std::string words = "Secret%20Words%E4%B8%AD";
+  const std::string posts[] = {
+      "id=" + words + "&id1=156&id4=%23FF73FF&id5=%23000000&id6=1",
+      "id=" + words + "&id1=999&id4=%23FF73FF&id5=%23000000&id6=1",
+      "id=" + words + std::string(1100, 'x') + "&id1=156&id4=%23FF73FF&id5=%23000000&id6=1",
+  };
+  std::string sealed;
+  for (const std::string& body : posts) {
+    const auto reply = client.Post("/p/re119.php", OnService, body, FormType);
+    ASSERT_TRUE(reply);
+    if (reply->status == 200) sealed = PicturePath(reply->body).substr(4);
+  }
+  ASSERT_FALSE(sealed.empty());
+  ASSERT_EQ(client.Get("/pic/" + sealed, OnService)->status, 200);
+  ASSERT_EQ(client.Post("/pic/" + sealed, OnService, "x", FormType)->status, 405);
+  const auto log = LogOf(5);
+  ASSERT_EQ(log.size(), 5u);
+  for (const std::string& line : log) {
+    for (const std::string& secret : {std::string("Secret"), std::string("Words"), std::string("\xE4\xB8\xAD"),
+                                      std::string("%E4"), sealed.substr(0, 16)}) {
+      EXPECT_EQ(line.find(secret), std::string::npos) << line;
     }
   }
 }

@@ -1,5 +1,7 @@
 #include "services/update_package.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -59,19 +61,34 @@ TEST_F(UpdatePackageTest, PackageHoldsAReadmeAndDataOfTheAskedSize) {
   EXPECT_EQ(RunShell("unzip -p '" + zip + "' signmaker/update.dat | wc -c").first, "300000\n");
 }
 
+// What the package's descriptor holds, read back from it.
+std::string ContentOf(const PackageFile& package) {
+  std::string bytes(package.size, '\0');
+  const ssize_t got = ::pread(package.file.Get(), bytes.data(), bytes.size(), 0);
+  return got == static_cast<ssize_t>(bytes.size()) ? bytes : std::string();
+}
+
 // A package of one's own is served as it is, when it is a regular file within the limit.
-TEST_F(UpdatePackageTest, PackageFromAFileIsTakenWhole) {
+TEST_F(UpdatePackageTest, PackageFromAFileIsServedFromTheFileOpenedAtStart) {
   const std::string bytes = std::string("PK\x03\x04\0", 5) + std::string(5000, 'z');
   const std::string path = Write(bytes);
   std::string problem;
-  const auto package = PackageFromFile(path, 5005, problem);
+  const auto package = OpenPackageFile(path, 5005, problem);
   ASSERT_TRUE(package) << problem;
-  EXPECT_TRUE(*package == bytes);
+  EXPECT_EQ(package->size, bytes.size());
+  // Replaced on disk, as a deployment replaces it: the file opened is served whole.
+  fs::rename(path, folder_ / "old.zip");
+  Write("new");
+  EXPECT_TRUE(ContentOf(*package) == bytes);
 
-  const std::string refused[] = {path, folder_.string(), (folder_ / "missing.zip").string()};
+  const auto held = PackageFromBytes(bytes, problem);
+  ASSERT_TRUE(held) << problem;
+  EXPECT_TRUE(ContentOf(*held) == bytes);
+
+  const std::string refused[] = {(folder_ / "old.zip").string(), folder_.string(), (folder_ / "missing.zip").string()};
   for (const std::string& file : refused) {
     problem.clear();
-    EXPECT_FALSE(PackageFromFile(file, file == path ? 5004 : 5005, problem)) << file;
+    EXPECT_FALSE(OpenPackageFile(file, 5004, problem)) << file;
     EXPECT_FALSE(problem.empty()) << file;
   }
 }

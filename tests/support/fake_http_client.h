@@ -27,10 +27,12 @@ class FakeHttpClient : public platform::HttpClient {
   std::vector<std::string> ownLog;
   std::vector<std::string>* log = &ownLog;
 
-  // One answer: a reply, or the status of a failed request.
+  // One answer: a reply, or the status of a failed request, which was opened (its
+  // sending tried, as when the connection is refused) unless `opened` says otherwise.
   struct Answer {
     platform::Status status;
     platform::HttpReply reply;
+    bool opened = true;
   };
   // The answers when nothing is queued.
   Answer sendAnswer{Refused(), {}};
@@ -39,7 +41,9 @@ class FakeHttpClient : public platform::HttpClient {
   static platform::Status Refused() { return {platform::StatusCode::CannotConnect, "refused by the fake"}; }
 
   void QueueSendReply(platform::HttpReply reply) { sendAnswers_.push_back({{}, std::move(reply)}); }
-  void QueueSendFailure(platform::Status status) { sendAnswers_.push_back({std::move(status), {}}); }
+  void QueueSendFailure(platform::Status status, bool opened = true) {
+    sendAnswers_.push_back({std::move(status), {}, opened});
+  }
   // A 200 reply of `body` with its header block, as the make command's post sees it.
   void QueuePostReply(std::string_view body, int status = 200) {
     QueueSendReply({status, BytesFromText(body), "HTTP/1.1 " + std::to_string(status) + " X\r\n\r\n"});
@@ -53,13 +57,14 @@ class FakeHttpClient : public platform::HttpClient {
     sent.push_back(request);
     return Answered(sendAnswers_, sendAnswer, reply);
   }
-  platform::Status Get(const Text& url, platform::HttpReply* reply) override {
+  platform::Status Get(const Text& url, platform::HttpReply* reply,
+                       const std::shared_ptr<platform::HttpCancellation>& = nullptr) override {
     log->push_back("Get " + url);
     fetched.push_back(url);
     return Answered(getAnswers_, getAnswer, reply);
   }
-  platform::Status Open(const Text& url, const Text&, const Text&, bool,
-                        std::unique_ptr<platform::HttpStream>* stream) override {
+  platform::Status Open(const Text& url, const Text&, const Text&, bool, std::unique_ptr<platform::HttpStream>* stream,
+                        const std::shared_ptr<platform::HttpCancellation>& = nullptr) override {
     log->push_back("Open " + url);
     opened.push_back(url);
     stream->reset();
@@ -75,6 +80,7 @@ class FakeHttpClient : public platform::HttpClient {
       queue.pop_front();
     }
     *reply = std::move(next.reply);
+    reply->opened = next.opened;
     return next.status;
   }
 

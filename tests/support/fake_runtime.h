@@ -34,7 +34,7 @@ class FakeRuntime : public platform::Runtime {
 
   bool connected = true;
   Text desktopFolder = "/home/user/Desktop/";
-  Text currentDirectory = "/work/dir";
+  Text skinFolder = "/work/dir";
   // What WriteFile gives; the write is recorded whatever it is.
   platform::Status writeOutcome;
   // The diagnostic log's lines, as "ATTEMPTED: REASON", and the code of each.
@@ -61,9 +61,9 @@ class FakeRuntime : public platform::Runtime {
     if (folder->Empty()) return {platform::StatusCode::SystemError, "no desktop folder"};
     return {};
   }
-  platform::Status CurrentDirectory(platform::Path* folder) override {
-    *folder = platform::Path::FromGbk(currentDirectory);
-    if (folder->Empty()) return {platform::StatusCode::SystemError, "no current directory"};
+  platform::Status SkinFolder(platform::Path* folder) override {
+    *folder = platform::Path::FromGbk(skinFolder);
+    if (folder->Empty()) return {platform::StatusCode::SystemError, "no skin folder"};
     return {};
   }
   platform::Status WriteFile(const platform::Path& path, const Bytes& bytes) override {
@@ -76,23 +76,25 @@ class FakeRuntime : public platform::Runtime {
     attributes.emplace_back(path.ToGbk(), value);
     return {};
   }
+  // Download threads mark their files: several may do so at once.
   platform::Status MarkFromInternet(const platform::Path& path, std::string_view url) override {
+    std::lock_guard guard(threadsMutex_);
     log->push_back("MarkFromInternet " + path.ToGbk());
     marks.emplace_back(path.ToGbk(), Text(url));
     return {};
   }
   void LogFailure(std::string_view attempted, const platform::Status& why) override {
-    std::lock_guard guard(failuresMutex_);
+    std::lock_guard guard(threadsMutex_);
     failures.push_back(std::string(attempted) + ": " + why.Reason());
     failureCodes.push_back(why.Code());
   }
   // The log's lines and codes so far; safe while download threads still write.
   std::vector<std::string> Failures() {
-    std::lock_guard guard(failuresMutex_);
+    std::lock_guard guard(threadsMutex_);
     return failures;
   }
   std::vector<platform::StatusCode> FailureCodes() {
-    std::lock_guard guard(failuresMutex_);
+    std::lock_guard guard(threadsMutex_);
     return failureCodes;
   }
   std::uint32_t MillisecondsSinceStart() override { return millisecondsSinceStart; }
@@ -114,7 +116,8 @@ class FakeRuntime : public platform::Runtime {
   }
 
  private:
-  std::mutex failuresMutex_;
+  // Guards what download threads record: the marks (and their log lines) and the failures.
+  std::mutex threadsMutex_;
 };
 
 }  // namespace signmaker::fakes

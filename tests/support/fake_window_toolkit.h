@@ -28,6 +28,7 @@ class FakeWindow : public platform::Window {
     return found == texts_.end() ? Text() : found->second;
   }
   void SetText(std::string_view control, const Text& text) override { texts_[Text(control)] = text; }
+  std::u32string CharactersLost(std::string_view) const override { return {}; }
   bool IsChecked(std::string_view) const override { return false; }
   void SetEnabled(std::string_view, bool) override {}
   void SetBusy(bool) override {}

@@ -21,7 +21,7 @@ class ForwardingRuntime : public platform::Runtime {
   explicit ForwardingRuntime(platform::Runtime& target = platform::Runtime::Default()) : target_(target) {}
   bool IsConnected() override { return target_.IsConnected(); }
   platform::Status DesktopFolder(platform::Path* folder) override { return target_.DesktopFolder(folder); }
-  platform::Status CurrentDirectory(platform::Path* folder) override { return target_.CurrentDirectory(folder); }
+  platform::Status SkinFolder(platform::Path* folder) override { return target_.SkinFolder(folder); }
   platform::Status WriteFile(const platform::Path& path, const Bytes& bytes) override {
     return target_.WriteFile(path, bytes);
   }
@@ -68,10 +68,14 @@ class ForwardingHttpClient : public platform::HttpClient {
   platform::Status Send(const platform::HttpRequest& request, platform::HttpReply* reply) override {
     return target_.Send(request, reply);
   }
-  platform::Status Get(const Text& url, platform::HttpReply* reply) override { return target_.Get(url, reply); }
+  platform::Status Get(const Text& url, platform::HttpReply* reply,
+                       const std::shared_ptr<platform::HttpCancellation>& cancellation = nullptr) override {
+    return target_.Get(url, reply, cancellation);
+  }
   platform::Status Open(const Text& url, const Text& headers, const Text& agent, bool followRedirects,
-                        std::unique_ptr<platform::HttpStream>* stream) override {
-    return target_.Open(url, headers, agent, followRedirects, stream);
+                        std::unique_ptr<platform::HttpStream>* stream,
+                        const std::shared_ptr<platform::HttpCancellation>& cancellation = nullptr) override {
+    return target_.Open(url, headers, agent, followRedirects, stream, cancellation);
   }
   void SetTimeLimits(const platform::HttpTimeLimits& limits) override { target_.SetTimeLimits(limits); }
 
@@ -85,6 +89,11 @@ class ForwardingKernel : public platform::Kernel {
   platform::Status CreateOutputFile(const platform::Path& path, std::unique_ptr<platform::OutputFile>* file) override {
     return target_.CreateOutputFile(path, file);
   }
+  platform::Status FreeSpace(const platform::Path& path, std::uint64_t* bytes) override {
+    return target_.FreeSpace(path, bytes);
+  }
+  bool StartThread(std::function<void()> work) override { return target_.StartThread(std::move(work)); }
+  void Sleep(std::chrono::milliseconds span) override { target_.Sleep(span); }
 
  private:
   platform::Kernel& target_;

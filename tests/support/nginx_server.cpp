@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -59,6 +60,17 @@ bool Accepts(int port) {
 
 NginxServer::NginxServer(std::string root, std::int64_t rateLimit)
     : root_(std::move(root)), rateLimit_(rateLimit) {
+  Start();
+}
+
+NginxServer::NginxServer(Site site) : rateLimit_(0), site_(std::move(site.text)) { Start(); }
+
+std::string NginxServer::ErrorLog() const {
+  std::ifstream in(folder_ + "/error.log");
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void NginxServer::Start() {
   std::string pattern = (std::filesystem::temp_directory_path() / "nginx-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     ADD_FAILURE() << "no temporary folder for nginx";
@@ -98,11 +110,18 @@ bool NginxServer::StartOn(int port) {
         << "  fastcgi_temp_path " << folder_ << "/fastcgi;\n"
         << "  uwsgi_temp_path " << folder_ << "/uwsgi;\n"
         << "  scgi_temp_path " << folder_ << "/scgi;\n"
-        << "  sendfile on;\n"
-        << "  server {\n    listen 127.0.0.1:" << port << ";\n"
-        << "    root " << root_ << ";\n";
-    if (rateLimit_ > 0) out << "    limit_rate " << rateLimit_ << ";\n";
-    out << "  }\n}\n";
+        << "  sendfile on;\n";
+    if (site_) {
+      std::string site = *site_;
+      const std::string listen = "127.0.0.1:" + std::to_string(port);
+      for (std::size_t at; (at = site.find("@LISTEN@")) != std::string::npos;) site.replace(at, 8, listen);
+      out << site << "\n}\n";
+    } else {
+      out << "  server {\n    listen 127.0.0.1:" << port << ";\n"
+          << "    root " << root_ << ";\n";
+      if (rateLimit_ > 0) out << "    limit_rate " << rateLimit_ << ";\n";
+      out << "  }\n}\n";
+    }
     if (!out) return false;
   }
   const std::string errorLog = folder_ + "/error.log";

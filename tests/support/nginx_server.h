@@ -8,6 +8,7 @@
 // Windows tree use the nginx that CTest runs for them instead (nginx_server_wine.cpp).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,16 @@ class NginxServer {
   // that many bytes per second. Fails the calling test (and has port 0) when nginx
   // cannot be started.
   explicit NginxServer(std::string root, std::int64_t rateLimit = 0);
+#ifndef _WIN32
+  // A site of the test's own: directives of nginx's http block and server blocks, with
+  // "@LISTEN@" where the address and port to listen on go.
+  struct Site {
+    std::string text;
+  };
+  explicit NginxServer(Site site);
+  // What nginx has written to its error log so far.
+  std::string ErrorLog() const;
+#endif
   ~NginxServer();
   NginxServer(const NginxServer&) = delete;
   NginxServer& operator=(const NginxServer&) = delete;
@@ -37,8 +48,11 @@ class NginxServer {
   std::string folder_;  // Linux: nginx's own files; Windows: the served folder's URL path
   int port_ = 0;
 #ifndef _WIN32
+  void Start();
   // Starts nginx on `port`; true once it accepts connections.
   bool StartOn(int port);
+
+  std::optional<std::string> site_;
   void End();
 
   pid_t pid_ = -1;

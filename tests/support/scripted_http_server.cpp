@@ -200,11 +200,6 @@ bool ScriptedHttpServer::WaitForRequests(std::size_t count, std::chrono::millise
   return changed_.wait_for(lock, limit, [&] { return requests_.size() >= count; });
 }
 
-bool ScriptedHttpServer::WaitForClosesDuringHold(std::size_t count, std::chrono::milliseconds limit) const {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, limit, [&] { return closesDuringHold_ >= count; });
-}
-
 void ScriptedHttpServer::AcceptLoop() {
   for (;;) {
     {
@@ -237,31 +232,39 @@ ScriptedReply ScriptedHttpServer::ReplyFor(const RecordedRequest& request) {
   return ScriptedReply{HttpResponse(404)};
 }
 
-bool ScriptedHttpServer::Hold(std::chrono::milliseconds span) {
+bool ScriptedHttpServer::WaitForTrickleEnds(std::size_t count, std::chrono::milliseconds limit) const {
   std::unique_lock lock(mutex_);
-  changed_.wait_for(lock, span, [this] { return stopping_; });
-  return !stopping_;
+  return changed_.wait_for(lock, limit, [&] { return tricklesEnded_ >= count; });
+}
+
+std::size_t ScriptedHttpServer::TricklesCutByClient() const {
+  std::lock_guard lock(mutex_);
+  return tricklesCut_;
 }
 
 bool ScriptedHttpServer::HoldOpen(Socket connection, std::chrono::milliseconds span) {
-  const auto until = std::chrono::steady_clock::now() + span;
-  while (std::chrono::steady_clock::now() < until) {
+  const auto end = std::chrono::steady_clock::now() + span;
+  for (;;) {
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return false;
     }
-    if (!Readable(connection)) continue;
-    char next = 0;
-    if (::recv(connection, &next, 1, MSG_PEEK) <= 0) {
-      std::lock_guard lock(mutex_);
-      ++closesDuringHold_;
-      changed_.notify_all();
-      return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end) return true;
+    // A closed connection reads as its end (or an error); bytes the client sends stay
+    // where they are, and the rest of the span is slept.
+    if (Readable(connection)) {
+      char byte = 0;
+      if (::recv(connection, &byte, 1, MSG_PEEK) <= 0) return false;
+      return Hold(std::chrono::duration_cast<std::chrono::milliseconds>(end - now));
     }
-    // The bytes of a next request wait until the hold is over.
-    if (!Hold(std::chrono::milliseconds(PollMilliseconds))) return false;
   }
-  return true;
+}
+
+bool ScriptedHttpServer::Hold(std::chrono::milliseconds span) {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, span, [this] { return stopping_; });
+  return !stopping_;
 }
 
 bool ScriptedHttpServer::Send(Socket connection, std::string_view bytes) {
@@ -283,15 +286,29 @@ bool ScriptedHttpServer::Send(Socket connection, std::string_view bytes) {
 }
 
 bool ScriptedHttpServer::SendRest(Socket connection, const ScriptedReply& reply) {
+  for (const ScriptedPiece& piece : reply.pieces) {
+    if (piece.wait) piece.wait();
+    if (!Send(connection, piece.bytes)) return false;
+  }
   if (!reply.stream.empty()) {
     for (std::size_t sent = 0; sent < reply.streamLimit; sent += reply.stream.size()) {
       if (!Send(connection, reply.stream)) return false;
     }
   }
+  if (reply.trickle.empty()) return true;
+  bool whole = true;
   for (const char byte : reply.trickle) {
-    if (!Send(connection, std::string_view(&byte, 1)) || !Hold(reply.trickleEvery)) return false;
+    if (!Send(connection, std::string_view(&byte, 1)) || !HoldOpen(connection, reply.trickleEvery)) {
+      whole = false;
+      break;
+    }
   }
-  return true;
+  std::lock_guard lock(mutex_);
+  if (stopping_) return false;
+  ++tricklesEnded_;
+  if (!whole) ++tricklesCut_;
+  changed_.notify_all();
+  return whole;
 }
 
 void ScriptedHttpServer::Serve(Socket connection) {
@@ -335,7 +352,7 @@ void ScriptedHttpServer::Serve(Socket connection) {
 
     const ScriptedReply reply = ReplyFor(request);
     if (!Send(connection, reply.bytes) || !SendRest(connection, reply)) break;
-    if (reply.holdFor.count() > 0 && !HoldOpen(connection, reply.holdFor)) break;
+    if (reply.holdFor.count() > 0 && !Hold(reply.holdFor)) break;
     open = reply.keepAlive;
   }
   ::shutdown(connection, ShutBoth);

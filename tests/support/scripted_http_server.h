@@ -5,8 +5,9 @@
 // (head and, by Content-Length, body) and answers each one with raw bytes chosen
 // by the test: a queue of replies taken in order, or a handler that looks at the
 // request. It can misbehave on purpose: close without replying, send part of a
-// reply and close, hold a connection silent for a bounded time, send any headers.
-// Every connection is served on its own thread; all members may be called from
+// reply and close, hold a connection silent for a bounded time, send any headers,
+// trickle a reply (and tell whether the client closed the connection before the
+// trickle's end). Every connection is served on its own thread; all members may be called from
 // any thread. The destructor stops the server and ends every held connection.
 
 #include <chrono>
@@ -37,6 +38,12 @@ struct RecordedRequest {
   std::optional<std::string> Header(std::string_view name) const;
 };
 
+// Bytes that the server sends once `wait` has returned (a test's gate, say).
+struct ScriptedPiece {
+  std::function<void()> wait;
+  std::string bytes;
+};
+
 // What the server does with one request.
 struct ScriptedReply {
   std::string bytes;                      // sent as they are; empty: nothing is sent
@@ -47,9 +54,12 @@ struct ScriptedReply {
   // gone or the client has gone away (a reply without end, bounded for the test).
   std::string stream{};
   std::size_t streamLimit = 0;
-  // After that: `trickle`, a byte at a time, one every `trickleEvery`.
+  // After that: `trickle`, a byte at a time, one every `trickleEvery`; it ends early
+  // when the client closes the connection.
   std::string trickle{};
   std::chrono::milliseconds trickleEvery{0};
+  // Between `bytes` and `stream`: these pieces, one after the other.
+  std::vector<ScriptedPiece> pieces{};
 };
 
 // A complete reply: the status line, `headers` (lines each ended by "\r\n"), a
@@ -84,9 +94,12 @@ class ScriptedHttpServer {
   std::vector<RecordedRequest> Requests() const;
   // Waits until `count` requests have arrived or `limit` has passed; true when they have.
   bool WaitForRequests(std::size_t count, std::chrono::milliseconds limit) const;
-  // Waits until the client has closed `count` connections while the server held them
-  // (ScriptedReply::holdFor), or `limit` has passed; true when it has.
-  bool WaitForClosesDuringHold(std::size_t count, std::chrono::milliseconds limit) const;
+
+  // Waits until `count` trickles have ended, by their last byte or by the client closing
+  // the connection, or `limit` has passed; true when they have.
+  bool WaitForTrickleEnds(std::size_t count, std::chrono::milliseconds limit) const;
+  // The trickles that the client cut off, closing the connection before their last byte.
+  std::size_t TricklesCutByClient() const;
 
  private:
   void AcceptLoop();
@@ -94,12 +107,12 @@ class ScriptedHttpServer {
   ScriptedReply ReplyFor(const RecordedRequest& request);
   // Sleeps up to `span`, less when the server stops; false once it has stopped.
   bool Hold(std::chrono::milliseconds span);
-  // Holds `connection` open and silent for `span`; false when the server stops or the
-  // client closes the connection first (which is counted).
+  // Waits `span` on `connection`: false as soon as the client has closed it or the
+  // server stops.
   bool HoldOpen(Socket connection, std::chrono::milliseconds span);
   // Sends all of `bytes`; false when the client has gone or the server stops.
   bool Send(Socket connection, std::string_view bytes);
-  // Sends what `reply` holds after its bytes: the stream, then the trickle.
+  // Sends what `reply` holds after its bytes: the pieces, the stream, then the trickle.
   bool SendRest(Socket connection, const ScriptedReply& reply);
 
   Socket listener_ = -1;
@@ -110,7 +123,8 @@ class ScriptedHttpServer {
   std::deque<ScriptedReply> queue_;
   Handler handler_;
   std::vector<RecordedRequest> requests_;
-  std::size_t closesDuringHold_ = 0;
+  std::size_t tricklesEnded_ = 0;
+  std::size_t tricklesCut_ = 0;
   std::vector<std::thread> connections_;
   std::thread acceptor_;
 };

@@ -48,5 +48,25 @@ TEST(LastUrlSegment, TakesTheLastNonEmptySegmentOfTheSplit) {
   for (const auto& c : cases) EXPECT_EQ(LastUrlSegment(c.url), c.segment) << c.url;
 }
 
+// A failed update names the server and why when the server or the way to it failed,
+// only why when this computer did, and always the way out.
+TEST(UpdateFailureText, NamesTheServerOnlyWhenItFailed) {
+  using platform::StatusCode;
+  const Text url = "http://download.signmaker.example:8080/files/vink.zip";
+  const struct {
+    platform::Status why;
+    const char* text;
+  } cases[] = {
+      {{StatusCode::CannotConnect, "connection refused"},
+       "更新失败（download.signmaker.example：无法连接服务器），请点击“手动下载”"},
+      {{StatusCode::HttpStatus, "status 404"},
+       "更新失败（download.signmaker.example：服务器的回复无效），请点击“手动下载”"},
+      {{StatusCode::NoSpace, "No space left on device"}, "更新失败（磁盘空间不足），请点击“手动下载”"},
+      {{StatusCode::SystemError, "Permission denied"}, "更新失败（Permission denied），请点击“手动下载”"},
+      {{}, "更新失败，请点击“手动下载”"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UpdateFailureText(c.why, url), c.text) << c.why.Reason();
+}
+
 }  // namespace
 }  // namespace signmaker

@@ -27,11 +27,13 @@ namespace columns = UpdateListColumns;
 // The package's file name: the last segment of its URL, chosen at build time.
 const Text PackageName = LastUrlSegment(PackageUrl);
 
-// The real toolkit, except that opening a URL is only recorded.
+// The real toolkit, except that opening a URL and message boxes are only recorded.
 class UrlRecordingToolkit : public fakes::ForwardingToolkit {
  public:
   std::vector<Text> openedUrls;
+  std::vector<Text> messages;  // "CAPTION TEXT"
   void OpenUrl(const Text& url) override { openedUrls.push_back(url); }
+  void ShowMessageBox(const Text& text, const Text& caption) override { messages.push_back(caption + " " + text); }
 };
 
 QString Utf8(const char8_t* text) { return QString::fromUtf8(reinterpret_cast<const char*>(text)); }
@@ -157,27 +159,42 @@ TEST_F(UpdateWindowTest, CompletionMarksTheShownRowOnceItReadsHundredPercent) {
 }
 
 // A failure shows in the state column, the sizes reached before it stay, and it is never
-// taken for a completion, even when every byte had come.
-TEST_F(UpdateWindowTest, AFailedDownloadSaysSoAndKeepsItsSizes) {
+// taken for a completion, even when every byte had come. The user is told why.
+TEST_F(UpdateWindowTest, AFailedDownloadSaysSoAndWhyAndKeepsItsSizes) {
+  downloader.failures[1] = {platform::StatusCode::TimedOut, "stalled below 1024 bytes/s"};
   WhileOpen({
       [&] { Report(0, {{1, EventProgress, 5000000, 5000000}, {1, EventFailed, 0, 0}}); },
       [&] {
         window.CheckCompletion();
         EXPECT_EQ(Row(0), (std::vector<Text>{"1", PackageName, "4.8 MB", "4.8 MB", "100%", "更新失败"}));
+        EXPECT_EQ(toolkit.messages,
+                  std::vector<Text>{"信息： " + UpdateFailureText(downloader.failures[1], PackageUrl)});
       },
   });
 }
 
-TEST_F(UpdateWindowTest, AStartThatFailsSaysSo) {
-  for (const TaskHandle result : {TaskHandle{-1}, TaskHandle{0}}) {
-    SCOPED_TRACE(result);
-    downloader.result = result;
-    WhileOpen({[&] {
-      Click(u8"按钮1");
-      EXPECT_EQ(window.Window().RowCount(names::List), 1);
-      EXPECT_EQ(Row(0)[5], "更新失败");
-    }});
-  }
+// A start that fails (-1 or 0) marks its row, and once the window shows, the user is
+// told why: the window's own start (task 1), then a start of the button (task 2).
+TEST_F(UpdateWindowTest, AStartThatFailsSaysSoAndWhy) {
+  downloader.result = -1;
+  downloader.failures[1] = {platform::StatusCode::CannotConnect, "connection refused"};
+  downloader.failures[2] = {platform::StatusCode::BadReply, "the server gives no length"};
+  WhileOpen({
+      [] {},  // queued before the window was created, so before what its start queued
+      [&] {
+        EXPECT_EQ(Row(0)[5], "更新失败");
+        EXPECT_EQ(toolkit.messages,
+                  std::vector<Text>{"信息： " + UpdateFailureText(downloader.failures[1], PackageUrl)});
+        downloader.result = 0;
+        Click(u8"按钮1");
+        EXPECT_EQ(window.Window().RowCount(names::List), 1);
+        EXPECT_EQ(Row(0)[5], "更新失败");
+      },
+      [&] {
+        ASSERT_EQ(toolkit.messages.size(), 2u);
+        EXPECT_EQ(toolkit.messages.back(), "信息： " + UpdateFailureText(downloader.failures[2], PackageUrl));
+      },
+  });
 }
 
 TEST_F(UpdateWindowTest, ASecondStartClearsTheListAndItsReportsHaveNoRow) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/cancelling_http_client.h"
 #include "platform/http.h"
 #include "tests/support/http_client_traits.h"
 #include "tests/support/scripted_http_server.h"
@@ -277,6 +279,43 @@ TEST(HttpFailures, EachFailureHasItsReason) {
   server.Enqueue(HttpResponse(200, "", std::string(platform::ReplyBodyLimit, 'k')));
   EXPECT_TRUE(platform::HttpClient::Default().Get(server.Url("/pic"), &reply).IsOk());
   EXPECT_EQ(reply.body.size(), platform::ReplyBodyLimit);
+}
+
+// A request that the client cannot even open leaves every parameter of the request
+// routine as the caller gave it.
+TEST(HttpFailures, ARequestThatCannotBeOpenedChangesNoParameter) {
+  ScriptedHttpServer server;
+  const auto cancelled = std::make_shared<platform::HttpCancellation>();
+  cancelled->Cancel();
+  platform::CancellingHttpClient givenUp(platform::HttpClient::Default(), cancelled);
+  const struct {
+    const char* name;
+    Text url;
+    platform::HttpClient& client;
+    platform::StatusCode code;
+  } cases[] = {
+      {"a host that cannot be named", "http://no host/f", platform::HttpClient::Default(),
+       platform::StatusCode::InvalidArgument},
+      {"given up before it began", server.Url("/f"), givenUp, platform::StatusCode::Cancelled},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<Text> cookies = Text("a=1; a=2");
+    Text replyCookies = "old", headers = "X-A: 1", location, replyHeaders = "old";
+    Bytes bodyBytes;
+    platform::Status status;
+    EXPECT_TRUE(WebAccess(c.url, 1, "q=1", &cookies, &replyCookies, &headers, &location, false, &bodyBytes,
+                          std::nullopt, &replyHeaders, c.client, &status)
+                    .empty());
+    EXPECT_EQ(status.Code(), c.code) << status.Reason();
+    EXPECT_EQ(cookies, Text("a=1; a=2"));
+    EXPECT_EQ(replyCookies, "old");
+    EXPECT_EQ(headers, "X-A: 1");
+    EXPECT_EQ(location, "");
+    EXPECT_EQ(replyHeaders, "old");
+    EXPECT_TRUE(bodyBytes.empty());
+  }
+  EXPECT_EQ(server.ConnectionCount(), 0u);
 }
 
 // Redirects lead to http and https only: another scheme is not followed and its server

@@ -271,5 +271,45 @@ TEST(WebAccessCookies, FailedRequestStillMergesSuppliedCookies) {
   EXPECT_EQ(status.Code(), platform::StatusCode::CannotConnect);
 }
 
+// What the caller's parameters hold after a failed request: all as they were when the
+// request could not even be opened; when it failed after that, what a reply without
+// headers leaves (the sent header text, the body filled, the spaces of no reply
+// headers, the cookies merged).
+TEST(WebAccessFailures, ParametersChangeOnlyOnceTheRequestWasOpened) {
+  const Text noReplyHeaders(5000, ' ');
+  const struct {
+    const char* name;
+    bool opened;
+    std::optional<Text> cookies;
+    Text replyCookies, headers, location, replyHeaders;
+    Text bodyBytes;
+  } cases[] = {
+      {"not opened", false, Text("a=1; a=2"), "old", "X-A: 1", "", "old", ""},
+      {"opened, then failed", true, Text("a=1"), "",
+       "X-A: 1\r\nReferer: http://www.shop.test/p/make.php?x=1\r\nAccept: */*\r\nAccept-Language: zh-cn"
+       "\r\nContent-Type: application/x-www-form-urlencoded\r\nCookie: a=1; a=2",
+       noReplyHeaders, noReplyHeaders, "q=1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHttpClient client;
+    client.QueueSendFailure({platform::StatusCode::CannotConnect, "failed"}, c.opened);
+    std::optional<Text> cookies = Text("a=1; a=2");
+    Text replyCookies = "old", headers = "X-A: 1", location, replyHeaders = "old";
+    Bytes bodyBytes;
+    platform::Status status;
+    EXPECT_TRUE(WebAccess(Url, 1, "q=1", &cookies, &replyCookies, &headers, &location, false, &bodyBytes,
+                          std::nullopt, &replyHeaders, client, &status)
+                    .empty());
+    EXPECT_EQ(status.Code(), platform::StatusCode::CannotConnect);
+    EXPECT_EQ(cookies, c.cookies);
+    EXPECT_EQ(replyCookies, c.replyCookies);
+    EXPECT_EQ(headers, c.headers);
+    EXPECT_EQ(location, c.location);
+    EXPECT_EQ(replyHeaders, c.replyHeaders);
+    EXPECT_EQ(TextFromBytes(bodyBytes), c.bodyBytes);
+  }
+}
+
 }  // namespace
 }  // namespace signmaker
