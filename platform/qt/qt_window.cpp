@@ -19,6 +19,7 @@
 
 #include "platform/lost_characters.h"
 #include "platform/picture_limits.h"
+#include "platform/qt/focus_ring.h"
 #include "platform/qt/picture_box.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/report_list.h"
@@ -172,6 +173,7 @@ void QtWindow::Build() {
     previous = widget;
   }
   new WindowInput(form_.get(), *this);
+  new FocusRing(form_.get(), [this](const QWidget& widget) { return !ControlName(widget).empty(); });
   QObject::connect(form_.get(), &QDialog::finished, form_.get(), [this] {
     for (auto& [name, control] : controls_) {
       if (control.kind == ControlKind::Timer) static_cast<QTimer*>(control.object)->stop();

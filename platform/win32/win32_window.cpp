@@ -43,6 +43,9 @@ constexpr WORD BusyArrowCursor = 32650;  // an arrow with an hourglass: working,
 
 bool KeyHeld(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
+// The width of the ring round the control with the focus, at 96 DPI.
+constexpr int FocusRingPixels = 2;
+
 // The frame of the program's windows: a caption with the system menu and the minimise
 // button, a fixed border.
 constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
@@ -207,6 +210,7 @@ void Win32Window::AddControl(const ControlDef& definition) {
 }
 
 void Win32Window::Place(int dpi, const POINT* position) {
+  dpi_ = dpi;
   // The fonts first: the tab strip's height, and so the page's place, depends on them.
   UniqueFont defaultFont(CreateDefaultFont(dpi));
   std::map<int, UniqueFont> cjkFonts;
@@ -466,7 +470,18 @@ LRESULT CALLBACK Win32Window::ControlProc(HWND window, UINT message, WPARAM wPar
   } else if (control->owner->ControlMessage(*control, message, wParam, lParam)) {
     return TRUE;
   }
+  // A control may leave the clipping of a print's DC narrowed (an edit box to its text).
+  const int printState = message == WM_PRINTCLIENT ? ::SaveDC(reinterpret_cast<HDC>(wParam)) : 0;
   LRESULT result = ::DefSubclassProc(window, message, wParam, lParam);
+  if (printState != 0) ::RestoreDC(reinterpret_cast<HDC>(wParam), printState);
+  // The ring of the focus goes over what the control painted, after a paint and after
+  // the input that an edit box or a list answers by painting at once.
+  if (message == WM_PAINT || message == WM_PRINTCLIENT || message == WM_CHAR || message == WM_KEYDOWN ||
+      message == WM_LBUTTONUP || (message == WM_MOUSEMOVE && (wParam & MK_LBUTTON) != 0)) {
+    control->owner->DrawFocusRing(*control, message == WM_PRINTCLIENT ? reinterpret_cast<HDC>(wParam) : nullptr);
+  } else if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
+    ::InvalidateRect(window, nullptr, TRUE);
+  }
   // Tab leaves a multi-line box instead of going into its text.
   if (message == WM_GETDLGCODE && control->definition->kind == ControlKind::EditBox && control->definition->multiLine) {
     result &= ~static_cast<LRESULT>(DLGC_WANTTAB);
@@ -577,6 +592,29 @@ bool Win32Window::ContextMenu(const Control& control, LPARAM at) {
                                                         where.x, where.y, 0, window_.Get(), nullptr));
   if (chosen > 0) RaiseMenuItem(name, chosen - 1);
   return true;
+}
+
+void Win32Window::DrawFocusRing(const Control& control, HDC given) const {
+  if (::GetFocus() != control.window) return;
+  RECT ring{};
+  if (control.definition->kind == ControlKind::TabControl) {
+    // Round the current tab of the strip, not round the page.
+    const auto current = ::SendMessageW(control.window, TCM_GETCURSEL, 0, 0);
+    if (current < 0 || !::SendMessageW(control.window, TCM_GETITEMRECT, current, reinterpret_cast<LPARAM>(&ring))) return;
+  } else {
+    ::GetClientRect(control.window, &ring);
+  }
+  HDC dc = given != nullptr ? given : ::GetDC(control.window);
+  if (dc == nullptr) return;
+  // The highlight outside, its text colour inside: one of them stands out on any ground.
+  const int width = std::max(1, ScaledPixels(FocusRingPixels, dpi_) / 2);
+  for (const int colour : {COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT}) {
+    for (int i = 0; i < width; ++i) {
+      ::FrameRect(dc, &ring, ::GetSysColorBrush(colour));
+      ::InflateRect(&ring, -1, -1);
+    }
+  }
+  if (given == nullptr) ::ReleaseDC(control.window, dc);
 }
 
 bool Win32Window::BusyCursor() const {

@@ -105,6 +105,10 @@ class Win32Window final : public HandledWindow {
   bool ContextMenu(const Control& control, LPARAM at);
   // The busy pointer over the window while it is busy; false when not busy.
   bool BusyCursor() const;
+  // Draws the ring of the focus over `control` when it has the focus: into `dc` when
+  // given (a print of the control), else onto the control. The focus shows on every
+  // control alike, whatever it draws itself.
+  void DrawFocusRing(const Control& control, HDC dc) const;
   // The controls that Tab visits, in the definition's order: tab stops that are visible
   // and enabled.
   std::vector<HWND> TabStops() const;
@@ -120,6 +124,7 @@ class Win32Window final : public HandledWindow {
   bool modal_ = false;          // open through RunModal
   bool quiet_ = false;          // set while the program itself changes a list's focused row
   bool busy_ = false;
+  int dpi_ = 96;                // the DPI the window is laid out at
   // Where the left button went down on a control that files are dragged out of.
   struct DragFrom {
     HWND control;

@@ -305,7 +305,10 @@ class QtDriver final : public ToolkitDriver {
   }
   bool ClipboardKeepsTheBytes() override { return true; }
   Snapshot Shoot(Window& window, std::string_view control) override {
-    const QImage image = Child(window, control)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // What shows where the control is: the control and whatever the window draws over it.
+    const Rect at = Place(window, control);
+    const QImage image =
+        Form(window).grab(QRect(at.x, at.y, at.width, at.height)).toImage().convertToFormat(QImage::Format_RGB32);
     Snapshot shot{image.width(), image.height(), {}};
     for (int y = 0; y < image.height(); ++y) {
       for (int x = 0; x < image.width(); ++x) {

@@ -514,6 +514,27 @@ TEST_F(WindowToolkitTest, ClickedHandlersAndTheirReplacement) {
   EXPECT_FALSE(window_->IsChecked("选择框1"));
 }
 
+// A person sees which control has the focus: every control that Tab visits looks
+// otherwise with the focus than without it.
+TEST_F(WindowToolkitTest, TheFocusShowsOnEveryTabStop) {
+  driver_.ShowActive(W());
+  for (const char* name : {"选择夹1", "列表", "多行", "按钮", "边上"}) {
+    SCOPED_TRACE(name);
+    driver_.Focus(W(), std::string_view(name) == "按钮" ? "多行" : "按钮");
+    const Snapshot without = driver_.Shoot(W(), name);
+    driver_.Focus(W(), name);
+    const Snapshot with = driver_.Shoot(W(), name);
+    ASSERT_EQ(with.pixels.size(), without.pixels.size());
+    int changed = 0;
+    for (std::size_t i = 0; i < with.pixels.size(); ++i) {
+      const Colour& a = with.pixels[i];
+      const Colour& b = without.pixels[i];
+      changed += std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) >= 60 ? 1 : 0;
+    }
+    EXPECT_GE(changed, 20);
+  }
+}
+
 TEST_F(WindowToolkitTest, ReturnAndSpacePressTheFocusedButton) {
   int clicks = 0;
   window_->OnClicked("按钮", [&] { ++clicks; });
