@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QTabBar>
 
 #include <utility>
 
@@ -23,8 +24,11 @@ void FocusRing::Follow(QWidget* focused) {
     hide();
     return;
   }
-  // The part of the control that shows, in the form.
-  const QRect shown = around_->visibleRegion().boundingRect();
+  // The part of the control that shows, in the form; of a tab strip, its current tab.
+  QRect shown = around_->visibleRegion().boundingRect();
+  if (const auto* tabs = qobject_cast<const QTabBar*>(around_.data())) {
+    shown = shown.intersected(tabs->tabRect(tabs->currentIndex()));
+  }
   setGeometry(QRect(around_->mapTo(form_, shown.topLeft()), shown.size()));
   raise();
   show();
@@ -32,12 +36,15 @@ void FocusRing::Follow(QWidget* focused) {
 }
 
 void FocusRing::paintEvent(QPaintEvent*) {
+  // Inside the control's own frame, which stays as it is: a line of the highlight and
+  // one of its text's colour inside it, so that one of them stands out on any ground.
   QPainter painter(this);
-  QPen pen(palette().color(QPalette::Active, QPalette::Highlight));
-  pen.setWidth(Width);
-  pen.setJoinStyle(Qt::MiterJoin);
-  painter.setPen(pen);
-  painter.drawRect(QRectF(rect()).adjusted(Width / 2.0, Width / 2.0, -Width / 2.0, -Width / 2.0));
+  QRect line = rect().adjusted(Inset, Inset, -Inset - 1, -Inset - 1);
+  for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+    painter.setPen(palette().color(QPalette::Active, role));
+    painter.drawRect(line);
+    line.adjust(1, 1, -1, -1);
+  }
 }
 
 }  // namespace signmaker::platform::qt

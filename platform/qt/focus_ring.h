@@ -18,8 +18,8 @@ class FocusRing final : public QWidget {
   // are part of one), for as long as `form` lives.
   FocusRing(QWidget* form, std::function<bool(const QWidget&)> isControl);
 
-  // The width of the ring, inside the control's edges.
-  static constexpr int Width = 2;
+  // How far inside the control's edges the ring lies, clear of its frame.
+  static constexpr int Inset = 2;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

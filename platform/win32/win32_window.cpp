@@ -43,8 +43,10 @@ constexpr WORD BusyArrowCursor = 32650;  // an arrow with an hourglass: working,
 
 bool KeyHeld(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
-// The width of the ring round the control with the focus, at 96 DPI.
+// The ring round the control with the focus, at 96 DPI: its width, and how far inside
+// the control's edges it lies, clear of the control's frame.
 constexpr int FocusRingPixels = 2;
+constexpr int FocusRingInset = 2;
 
 // The frame of the program's windows: a caption with the system menu and the minimise
 // button, a fixed border.
@@ -606,7 +608,10 @@ void Win32Window::DrawFocusRing(const Control& control, HDC given) const {
   }
   HDC dc = given != nullptr ? given : ::GetDC(control.window);
   if (dc == nullptr) return;
-  // The highlight outside, its text colour inside: one of them stands out on any ground.
+  // Inside the control's own frame, which stays as it is: the highlight outside, its
+  // text colour inside, so that one of them stands out on any ground.
+  const int inset = ScaledPixels(FocusRingInset, dpi_);
+  ::InflateRect(&ring, -inset, -inset);
   const int width = std::max(1, ScaledPixels(FocusRingPixels, dpi_) / 2);
   for (const int colour : {COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT}) {
     for (int i = 0; i < width; ++i) {
