@@ -170,6 +170,10 @@ TEST_F(MainWindowOnToolkitTest, AMakeHoldsItsControlsWhileTheWindowWorksOnAndEsc
     EXPECT_FALSE(driver_.TakesInputAt(W(), held)) << Utf8(Text(held));
   }
   EXPECT_TRUE(driver_.TakesInputAt(W(), names::FirstLine));
+  // The focus left the make button for a control that takes keys, where it shows.
+  const Text focused = driver_.Focused(W());
+  EXPECT_FALSE(focused.empty());
+  EXPECT_TRUE(driver_.TakesInputAt(W(), focused)) << Utf8(focused);
   EXPECT_TRUE(driver_.BusyCursorOver(W(), names::Picture));
   driver_.Click(W(), names::MakeButton);
   driver_.PressCtrlKey(W(), Key::Return);
