@@ -196,6 +196,24 @@ TEST_F(MainWindowOnToolkitTest, AMakeHoldsItsControlsWhileTheWindowWorksOnAndEsc
   EXPECT_TRUE(toolkit_.boxes.empty());
 }
 
+TEST_F(MainWindowOnToolkitTest, ClosingTheWindowDuringAMakeGivesItUpAndItsEndReachesNoWindow) {
+  const std::string body(480, 't');
+  service_.Enqueue(testing::ScriptedReply{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                              "\r\n\r\n",
+                                          {}, false, {}, 0, body, 250ms});
+  driver_.ClickRow(W(), names::StyleList, 3);
+  driver_.Click(W(), names::MakeButton);
+  ASSERT_TRUE(service_.WaitForRequests(1, 10s));
+
+  main_.reset();
+  ASSERT_TRUE(service_.WaitForTrickleEnds(1, 60s));
+  EXPECT_EQ(service_.TricklesCutByClient(), 1u);
+  // The make's thread tells of its end through the window thread, where no window waits
+  // for it any more.
+  driver_.RunUntil([] { return true; });
+  EXPECT_TRUE(toolkit_.boxes.empty());
+}
+
 TEST_F(MainWindowOnToolkitTest, ReturnSpaceAndCtrlReturnMakeAndReturnAndCtrlSSave) {
   struct Keys {
     const char* name;
