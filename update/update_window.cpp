@@ -22,7 +22,15 @@ enum class RowEnd { None, Finished, Failed };
 struct RowTexts {
   std::int32_t row = 0;
   RowEnd end = RowEnd::None;
-  Text done, size, progress;
+  std::int32_t percent = 0;
+  Text done, size;
+};
+
+// What the window last showed of the download of one row: the window's own record of
+// it, which the completion check reads instead of the list's cells.
+struct RowShown {
+  std::int32_t percent = 0;
+  RowEnd end = RowEnd::None;
 };
 
 }  // namespace
@@ -40,8 +48,8 @@ struct UpdateWindow::State {
   std::unique_ptr<platform::Window> window;
   Text url;  // of the last download started; window thread only
   bool open = false;  // between the start and the end of RunModal; window thread only
-  // How the download of each row has ended; window thread only.
-  std::array<RowEnd, LastShownTask> ends{};
+  // What each row shows of its download; window thread only.
+  std::array<RowShown, LastShownTask> rows{};
 };
 
 namespace {
@@ -54,9 +62,10 @@ void TellFailure(UpdateWindow::State& state, std::int32_t task) {
 
 // Writes one report into its own row; a failure is told as well. Window thread.
 void ShowRow(UpdateWindow::State& state, const RowTexts& texts) {
-  state.counters.shownRow.store(texts.row);
+  state.counters.shownRow = texts.row;
   platform::Window& window = *state.window;
-  state.ends[static_cast<std::size_t>(texts.row)] = texts.end;
+  RowShown& shown = state.rows[static_cast<std::size_t>(texts.row)];
+  shown.end = texts.end;
   if (texts.end == RowEnd::Failed) {
     window.SetCell(names::List, texts.row, columns::State, Text(FailedState));
     TellFailure(state, texts.row + 1);
@@ -64,7 +73,8 @@ void ShowRow(UpdateWindow::State& state, const RowTexts& texts) {
   }
   window.SetCell(names::List, texts.row, columns::Done, texts.done);
   window.SetCell(names::List, texts.row, columns::Size, texts.size);
-  window.SetCell(names::List, texts.row, columns::Progress, texts.progress);
+  shown.percent = texts.percent;
+  window.SetCell(names::List, texts.row, columns::Progress, std::to_string(texts.percent) + "%");
   window.SetCell(names::List, texts.row, columns::State, Text(RunningState));
 }
 
@@ -76,7 +86,7 @@ ProgressCallback ShowProgress(platform::WindowToolkit& toolkit, std::weak_ptr<Up
                                              std::int32_t done) {
     if (task < 1 || task > LastShownTask) return;
     const RowEnd end = event == EventFailed ? RowEnd::Failed : event == EventFinished ? RowEnd::Finished : RowEnd::None;
-    RowTexts texts{task - 1, end, SizeText(done), SizeText(total), std::to_string(PercentDone(done, total)) + "%"};
+    RowTexts texts{task - 1, end, PercentDone(done, total), SizeText(done), SizeText(total)};
     toolkit.PostToWindowThread([state, texts = std::move(texts)] {
       if (const auto live = state.lock(); live && live->open) ShowRow(*live, texts);
     });
@@ -86,7 +96,7 @@ ProgressCallback ShowProgress(platform::WindowToolkit& toolkit, std::weak_ptr<Up
 void StartUpdateDownload(const std::shared_ptr<UpdateWindow::State>& state) {
   platform::Window& window = *state->window;
   window.RemoveAllRows(names::List);
-  state->ends.fill(RowEnd::None);
+  state->rows.fill(RowShown{});
   const Text url = window.GetText(names::Url);
   if (url.empty()) return;
   const Text name = LastUrlSegment(url);
@@ -111,14 +121,14 @@ void StartUpdateDownload(const std::shared_ptr<UpdateWindow::State>& state) {
   }
 }
 
-// When the progress column of row `shownRow` reads "100%" and its download has finished
-// (its package has its name), marks that row done. Window thread.
+// When row `shownRow` shows 100 % and its download has finished (its package has its
+// name), marks that row done. Window thread.
 void CheckCompletion(UpdateWindow::State& state) {
-  const std::int32_t row = state.counters.shownRow.load();
-  platform::Window& window = *state.window;
-  const bool finished = row >= 0 && row < LastShownTask && state.ends[static_cast<std::size_t>(row)] == RowEnd::Finished;
-  if (finished && window.Cell(names::List, row, columns::Progress) == "100%") {
-    window.SetCell(names::List, row, columns::State, Text(DoneState));
+  const std::int32_t row = state.counters.shownRow;
+  if (row < 0 || row >= LastShownTask) return;
+  const RowShown& shown = state.rows[static_cast<std::size_t>(row)];
+  if (shown.end == RowEnd::Finished && shown.percent == 100) {
+    state.window->SetCell(names::List, row, columns::State, Text(DoneState));
   }
 }
 

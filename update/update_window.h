@@ -1,7 +1,6 @@
 #pragma once
 // The update window: downloads the update package to the desktop and shows how it goes.
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -12,12 +11,13 @@
 
 namespace signmaker {
 
-// The update window's two program-wide values, 0 at start and never reset.
+// The update window's two program-wide values, 0 at start and never reset. Both are
+// read and written on the window thread only: reports reach them through it.
 struct UpdateCounters {
   // The list row that progress reports write into last and that the completion check marks.
-  std::atomic<std::int32_t> shownRow{0};
+  std::int32_t shownRow = 0;
   // Downloads this window has started; a row's ID is the count after its start.
-  std::atomic<std::int32_t> downloadCount{0};
+  std::int32_t downloadCount = 0;
 };
 
 // Reports of task numbers above this have no row and are not shown.
@@ -48,8 +48,9 @@ class UpdateWindow {
   // Reports that arrive after that are dropped. Window thread.
   void RunModal();
 
-  // The timer's handler: when the progress column of row `shownRow` reads "100%" and
-  // that row's download has finished, the row's state becomes "更新完毕". Window thread.
+  // The timer's handler: when row `shownRow` shows 100 % and that row's download has
+  // finished, the row's state becomes "更新完毕". The window decides from its own record
+  // of what it showed, not from the list's cells. Window thread.
   void CheckCompletion();
 
   // The window, for looking at its controls.

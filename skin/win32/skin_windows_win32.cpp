@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <cwchar>
+#include <optional>
 #include <string>
 
 #include "platform/win32/win32_handle.h"
@@ -12,12 +13,6 @@ namespace {
 
 using platform::win32::UniqueGdiObject;
 
-// One subclass identifier per role a window can have.
-constexpr UINT_PTR ParentSubclass = 0x5348;
-constexpr UINT_PTR TabsSubclass = 0x5349;
-constexpr UINT_PTR ButtonSubclass = 0x534A;
-constexpr UINT_PTR ListSubclass = 0x534B;
-constexpr UINT_PTR FrameSubclass = 0x534C;
 // Window properties: a window whose children's colours the skin answers, a push button
 // that the skin draws, and such a button under the mouse.
 constexpr wchar_t ParentProperty[] = L"SkinParent";
@@ -274,13 +269,10 @@ void PaintFrame(HWND window) {
   ::ReleaseDC(window, dc);
 }
 
-LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+// The messages of a parent whose children the skin colours and draws.
+std::optional<LRESULT> AnswerParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const Skin& skin = Current();
   switch (message) {
-    case WM_NCDESTROY:
-      ::RemovePropW(window, ParentProperty);
-      ::RemoveWindowSubclass(window, ParentProc, ParentSubclass);
-      break;
     case WM_ERASEBKGND:
       if (::GetParent(window) == nullptr || (::GetWindowLongW(window, GWL_STYLE) & WS_CHILD) == 0) {
         RECT client{};
@@ -288,7 +280,7 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         ::FillRect(reinterpret_cast<HDC>(wParam), &client, skin.window.Get());
         return 1;
       }
-      break;
+      return std::nullopt;
     case WM_CTLCOLORDLG:
       return reinterpret_cast<LRESULT>(skin.window.Get());
     case WM_CTLCOLOREDIT:
@@ -313,44 +305,37 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         DrawButton(*item);
         return TRUE;
       }
-      break;
+      return std::nullopt;
     }
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
       if (header->code == static_cast<UINT>(NM_CUSTOMDRAW) && ClassOf(header->hwndFrom) == WC_LISTVIEWW) {
         return DrawListRow(*reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
       }
-      break;
+      return std::nullopt;
     }
     default:
-      break;
+      return std::nullopt;
   }
-  return ::DefSubclassProc(window, message, wParam, lParam);
 }
 
-LRESULT CALLBACK TabsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+// Tab controls are painted by the skin alone.
+std::optional<LRESULT> AnswerTabs(HWND window, UINT message, WPARAM, LPARAM) {
   switch (message) {
-    case WM_NCDESTROY:
-      ::RemoveWindowSubclass(window, TabsProc, TabsSubclass);
-      break;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
       PaintTabs(window);
       return 0;
     default:
-      break;
+      return std::nullopt;
   }
-  return ::DefSubclassProc(window, message, wParam, lParam);
 }
 
-LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+// A push button that its parent draws: it tells when the mouse is over it, and stays
+// owner-drawn.
+std::optional<LRESULT> AnswerButton(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCDESTROY:
-      ::RemovePropW(window, HotProperty);
-      ::RemovePropW(window, ButtonProperty);
-      ::RemoveWindowSubclass(window, ButtonProc, ButtonSubclass);
-      break;
     case WM_MOUSEMOVE:
       if (::GetPropW(window, HotProperty) == nullptr) {
         ::SetPropW(window, HotProperty, reinterpret_cast<HANDLE>(1));
@@ -358,45 +343,35 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         ::TrackMouseEvent(&track);
         ::InvalidateRect(window, nullptr, FALSE);
       }
-      break;
+      return std::nullopt;
     case WM_MOUSELEAVE:
       ::RemovePropW(window, HotProperty);
       ::InvalidateRect(window, nullptr, FALSE);
-      break;
+      return std::nullopt;
     case BM_SETSTYLE:
       // Becoming or ceasing to be the default button keeps the button the skin's.
       return ::DefSubclassProc(window, message, (wParam & ~static_cast<WPARAM>(BS_TYPEMASK)) | BS_OWNERDRAW,
                                lParam);
     default:
-      break;
+      return std::nullopt;
   }
-  return ::DefSubclassProc(window, message, wParam, lParam);
 }
 
-LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-  switch (message) {
-    case WM_NCDESTROY:
-      ::RemoveWindowSubclass(window, ListProc, ListSubclass);
-      break;
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header->code == static_cast<UINT>(NM_CUSTOMDRAW) &&
-          header->hwndFrom == reinterpret_cast<HWND>(::SendMessageW(window, LVM_GETHEADER, 0, 0))) {
-        return DrawHeader(*reinterpret_cast<const NMCUSTOMDRAW*>(lParam));
-      }
-      break;
-    }
-    default:
-      break;
+// A list view draws its header as the skin's.
+std::optional<LRESULT> AnswerList(HWND window, UINT message, WPARAM, LPARAM lParam) {
+  if (message != WM_NOTIFY) return std::nullopt;
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  if (header->code == static_cast<UINT>(NM_CUSTOMDRAW) &&
+      header->hwndFrom == reinterpret_cast<HWND>(::SendMessageW(window, LVM_GETHEADER, 0, 0))) {
+    return DrawHeader(*reinterpret_cast<const NMCUSTOMDRAW*>(lParam));
   }
-  return ::DefSubclassProc(window, message, wParam, lParam);
+  return std::nullopt;
 }
 
-LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+// A sunken border, drawn flat over the system's once the system has drawn it, and again
+// when the focus comes or goes.
+std::optional<LRESULT> AnswerFrame(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCDESTROY:
-      ::RemoveWindowSubclass(window, FrameProc, FrameSubclass);
-      break;
     case WM_NCPAINT: {
       const LRESULT result = ::DefSubclassProc(window, message, wParam, lParam);
       PaintFrame(window);
@@ -409,23 +384,56 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       return result;
     }
     default:
-      break;
+      return std::nullopt;
+  }
+}
+
+// What the skin does for one kind of window: its subclass identifier (a window may have
+// several kinds: a tab control is a parent too, a list has a frame), the property that
+// marks a window of the kind and the one it keeps while it works (none when null), and
+// its answers to the window's messages; whatever it does not answer goes on to the window.
+struct Kind {
+  UINT_PTR id;
+  const wchar_t* mark;
+  const wchar_t* state;
+  std::optional<LRESULT> (*answer)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+};
+
+constexpr Kind ParentKind{0x5348, ParentProperty, nullptr, AnswerParent};
+constexpr Kind TabsKind{0x5349, nullptr, nullptr, AnswerTabs};
+constexpr Kind ButtonKind{0x534A, ButtonProperty, HotProperty, AnswerButton};
+constexpr Kind ListKind{0x534B, nullptr, nullptr, AnswerList};
+constexpr Kind FrameKind{0x534C, nullptr, nullptr, AnswerFrame};
+
+// The one subclass procedure of every kind, the kind its reference data: the kind's
+// answers while the window lives; at its end the window's properties and the subclass go.
+LRESULT CALLBACK SkinnedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                             DWORD_PTR data) {
+  const Kind& kind = *reinterpret_cast<const Kind*>(data);
+  if (message == WM_NCDESTROY) {
+    for (const wchar_t* property : {kind.state, kind.mark}) {
+      if (property != nullptr) ::RemovePropW(window, property);
+    }
+    ::RemoveWindowSubclass(window, SkinnedProc, id);
+  } else if (const std::optional<LRESULT> answer = kind.answer(window, message, wParam, lParam)) {
+    return *answer;
   }
   return ::DefSubclassProc(window, message, wParam, lParam);
 }
 
-void SkinAsParent(HWND window) {
-  ::SetPropW(window, ParentProperty, reinterpret_cast<HANDLE>(1));
-  ::SetWindowSubclass(window, ParentProc, ParentSubclass, 0);
+// Gives `window` the skin of `kind`: marked, then subclassed. Skinning a window again
+// with the same kind replaces the subclass, so a window never has a kind twice.
+void Hook(HWND window, const Kind& kind) {
+  if (kind.mark != nullptr) ::SetPropW(window, kind.mark, reinterpret_cast<HANDLE>(1));
+  ::SetWindowSubclass(window, SkinnedProc, kind.id, reinterpret_cast<DWORD_PTR>(&kind));
 }
 
 // Push buttons become owner-drawn when their parent draws them for the skin.
 void SkinButton(HWND button) {
   if (!IsPushButton(button) || ::GetPropW(::GetParent(button), ParentProperty) == nullptr) return;
-  ::SetPropW(button, ButtonProperty, reinterpret_cast<HANDLE>(1));
   const LONG style = ::GetWindowLongW(button, GWL_STYLE);
   ::SetWindowLongW(button, GWL_STYLE, (style & ~BS_TYPEMASK) | BS_OWNERDRAW);
-  ::SetWindowSubclass(button, ButtonProc, ButtonSubclass, 0);
+  Hook(button, ButtonKind);
 }
 
 // Gives `window` the skin that its class takes. Parents first: a child's look may
@@ -435,17 +443,17 @@ void SkinWindow(HWND window) {
   const LONG style = ::GetWindowLongW(window, GWL_STYLE);
   const bool child = (style & WS_CHILD) != 0;
   if (!child) {
-    if ((style & WS_CAPTION) == WS_CAPTION) SkinAsParent(window);
+    if ((style & WS_CAPTION) == WS_CAPTION) Hook(window, ParentKind);
   } else if (name == WC_TABCONTROLW) {
-    SkinAsParent(window);
-    ::SetWindowSubclass(window, TabsProc, TabsSubclass, 0);
+    Hook(window, ParentKind);
+    Hook(window, TabsKind);
   } else if (name == L"Button") {
     SkinButton(window);
   } else if (name == WC_LISTVIEWW) {
-    ::SetWindowSubclass(window, ListProc, ListSubclass, 0);
-    ::SetWindowSubclass(window, FrameProc, FrameSubclass, 0);
+    Hook(window, ListKind);
+    Hook(window, FrameKind);
   } else if (name == L"Edit") {
-    ::SetWindowSubclass(window, FrameProc, FrameSubclass, 0);
+    Hook(window, FrameKind);
   }
 }
 

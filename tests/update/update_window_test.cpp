@@ -98,7 +98,7 @@ TEST_F(UpdateWindowTest, StartsThePackageDownloadToTheDesktopWhenCreated) {
     EXPECT_EQ(window.Window().RowCount(names::List), 1);
     EXPECT_EQ(Row(0), (std::vector<Text>{"1", PackageName, "", "", "", ""}));
   }});
-  EXPECT_EQ(counters.downloadCount.load(), 1);
+  EXPECT_EQ(counters.downloadCount, 1);
 }
 
 TEST_F(UpdateWindowTest, ReportsFillTheRowOfTheirOwnTaskOnly) {
@@ -106,12 +106,12 @@ TEST_F(UpdateWindowTest, ReportsFillTheRowOfTheirOwnTaskOnly) {
       [&] { Report(0, {{1, EventProgress, 5000000, 1048576}, {1, EventProgress, 5000000, 2500000}}); },
       [&] {
         EXPECT_EQ(Row(0), (std::vector<Text>{"1", PackageName, "2.4 MB", "4.8 MB", "50%", "升级中"}));
-        EXPECT_EQ(counters.shownRow.load(), 0);
+        EXPECT_EQ(counters.shownRow, 0);
         Report(0, {{4, EventProgress, 5000000, 5000000}, {0, EventProgress, 1, 1}});
       },
       [&] {
         EXPECT_EQ(Row(0)[4], "50%");
-        EXPECT_EQ(counters.shownRow.load(), 0);
+        EXPECT_EQ(counters.shownRow, 0);
         // Two downloads reporting at the same time, each into its own row.
         window.Window().AppendRow(names::List);
         std::thread first([&] {
@@ -210,12 +210,12 @@ TEST_F(UpdateWindowTest, ASecondStartClearsTheListAndItsReportsHaveNoRow) {
       [&] {
         EXPECT_EQ(window.Window().RowCount(names::List), 1);
         EXPECT_EQ(Row(0), (std::vector<Text>{"2", PackageName, "", "", "", ""}));
-        EXPECT_EQ(counters.shownRow.load(), 1);
+        EXPECT_EQ(counters.shownRow, 1);
         window.CheckCompletion();
         EXPECT_EQ(Row(0)[5], "");
       },
   });
-  EXPECT_EQ(counters.downloadCount.load(), 2);
+  EXPECT_EQ(counters.downloadCount, 2);
 }
 
 TEST_F(UpdateWindowTest, AnEmptyUrlStartsNothing) {
@@ -225,7 +225,7 @@ TEST_F(UpdateWindowTest, AnEmptyUrlStartsNothing) {
     EXPECT_EQ(window.Window().RowCount(names::List), 0);
     EXPECT_EQ(downloader.starts.size(), 1u);
   }});
-  EXPECT_EQ(counters.downloadCount.load(), 1);
+  EXPECT_EQ(counters.downloadCount, 1);
 }
 
 TEST_F(UpdateWindowTest, ButtonsDriveAllDownloadsAndOpenThePackagePage) {
@@ -253,7 +253,7 @@ TEST_F(UpdateWindowTest, ReportsAfterTheWindowClosedTouchNothing) {
   gone.reset();
   std::thread([&] { orphan(2, EventProgress, 100, 60); }).join();
   QCoreApplication::processEvents();
-  EXPECT_EQ(counters.shownRow.load(), 0);
+  EXPECT_EQ(counters.shownRow, 0);
 }
 
 }  // namespace

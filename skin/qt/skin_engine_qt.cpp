@@ -1,4 +1,4 @@
-// The skin engine: a small shared library that the program writes out and loads at start.
+// The skin engine on Qt: a small shared library that the program writes out and loads at start.
 // Its one entry point reads a skin file and applies it to the running application:
 // widget style, palette, default font and style sheet.
 
