@@ -9,6 +9,29 @@
 namespace signmaker::platform::win32 {
 namespace {
 
+// The accessibility library, taken from the system folder when it is first needed: were it
+// imported, the loader would look for it beside the program first, where anyone who can put
+// a file into a downloads folder could plant one. Null functions when it cannot be loaded.
+struct AccessibilityApi {
+  decltype(&::CreateStdAccessibleObject) createStdAccessibleObject = nullptr;
+  decltype(&::LresultFromObject) lresultFromObject = nullptr;
+};
+
+const AccessibilityApi& Accessibility() {
+  static const AccessibilityApi api = [] {
+    AccessibilityApi loaded;
+    // Kept loaded for the program's life: the objects it answers with may outlive any caller.
+    const HMODULE module = ::LoadLibraryExW(L"oleacc.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module == nullptr) return loaded;
+    loaded.createStdAccessibleObject = reinterpret_cast<decltype(loaded.createStdAccessibleObject)>(
+        reinterpret_cast<void*>(::GetProcAddress(module, "CreateStdAccessibleObject")));
+    loaded.lresultFromObject = reinterpret_cast<decltype(loaded.lresultFromObject)>(
+        reinterpret_cast<void*>(::GetProcAddress(module, "LresultFromObject")));
+    return loaded;
+  }();
+  return api;
+}
+
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
 // The system's accessible object of a control with a name of the program's: every
@@ -122,8 +145,10 @@ class NamedAccessible final : public IAccessible {
 
 LRESULT AnswerAccessibleObject(HWND window, WPARAM wParam, LPARAM lParam, const std::wstring& name) {
   if (static_cast<LONG>(lParam) != OBJID_CLIENT || name.empty()) return 0;
+  const AccessibilityApi& api = Accessibility();
+  if (api.createStdAccessibleObject == nullptr || api.lresultFromObject == nullptr) return 0;
   IAccessible* system = nullptr;
-  if (FAILED(::CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&system))) ||
+  if (FAILED(api.createStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&system))) ||
       system == nullptr) {
     return 0;
   }
@@ -133,7 +158,7 @@ LRESULT AnswerAccessibleObject(HWND window, WPARAM wParam, LPARAM lParam, const 
     return 0;
   }
   // The answer holds a reference of its own; ours goes.
-  const LRESULT answer = ::LresultFromObject(IID_IAccessible, wParam, static_cast<IAccessible*>(named));
+  const LRESULT answer = api.lresultFromObject(IID_IAccessible, wParam, static_cast<IAccessible*>(named));
   named->Release();
   return answer > 0 ? answer : 0;
 }
