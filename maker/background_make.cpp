@@ -22,7 +22,7 @@ std::shared_ptr<BackgroundMake> BackgroundMake::Start(const MakeInputs& inputs, 
                              conversion, log));
     }).detach();
   } catch (const std::system_error& error) {
-    log.LogFailure("make: start a thread", {platform::StatusCode::SystemError, error.what()});
+    log.LogFailure("make: start a thread", platform::Status::SystemError(error.what()));
     MakeResult failed;
     failed.kind = MakeResult::Kind::Failed;
     failed.status = Text(MakeFailedStatus);

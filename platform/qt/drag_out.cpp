@@ -26,7 +26,7 @@ void DragOut(QWidget* source, const DraggedFile& file) {
   Runtime& runtime = Runtime::Default();
   if (!folder.isValid()) {
     runtime.LogFailure("drag: make a folder in " + Path(QDir::tempPath().toStdString()).ToGbk(),
-                       {StatusCode::SystemError, Path(folder.errorString().toStdString()).ToGbk()});
+                       Status::SystemError(Path(folder.errorString().toStdString()).ToGbk()));
     return;
   }
   const Path path = Join(Path(folder.path().toStdString()), file.name);

@@ -94,10 +94,10 @@ void QtWindowToolkit::OpenUrl(const Text& url) {
 
 Status QtWindowToolkit::CopyPicture(const Bytes& picture) {
   const QImage image = DecodePicture(picture).convertToFormat(QImage::Format_RGBA8888);
-  if (image.isNull()) return {StatusCode::NotPicture, "the bytes show as no picture"};
+  if (image.isNull()) return Status::NotPicture("the bytes show as no picture");
   const Bytes png = png::EncodePngRgba(static_cast<unsigned>(image.width()), static_cast<unsigned>(image.height()),
                                        image.constBits());
-  if (png.empty()) return {StatusCode::SystemError, "the picture could not be written as PNG"};
+  if (png.empty()) return Status::SystemError("the picture could not be written as PNG");
   // What programs paste: PNG, the picture that Qt programs take (and that the system's
   // clipboard offers in its other picture types), and the bytes as they came.
   auto* data = new QMimeData;

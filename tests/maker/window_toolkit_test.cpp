@@ -21,6 +21,7 @@
 #include "tests/maker/jpeg_writer.h"
 #include "tests/maker/picture_writer.h"
 #include "tests/maker/toolkit_driver.h"
+#include "tests/support/status_printer.h"
 #include "tests/support/temp_folder.h"
 
 namespace signmaker::platform {
