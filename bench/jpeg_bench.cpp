@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "platform/jpeg/jpeg_reader.h"
-#include "tests/maker/jpeg_writer.h"
+#include "tests/support/jpeg_writer.h"
 #ifdef _WIN32
 #include "platform/win32/win32_picture_decoder.h"
 #else

@@ -18,7 +18,7 @@
 #include "platform/paths.h"
 #include "platform/png/png_reader.h"
 #include "resources/main_window_def.h"
-#include "tests/maker/jpeg_writer.h"
+#include "tests/support/jpeg_writer.h"
 #include "tests/maker/toolkit_driver.h"
 #include "tests/support/forwarding_services.h"
 #include "tests/support/scripted_http_server.h"

@@ -15,8 +15,8 @@
 #include "platform/jpeg/jpeg_reader.h"
 #include "platform/win32/win32_picture.h"
 #include "platform/win32/win32_picture_decoder.h"
-#include "tests/maker/jpeg_writer.h"
-#include "tests/maker/picture_writer.h"
+#include "tests/support/jpeg_writer.h"
+#include "tests/support/picture_writer.h"
 
 namespace signmaker::platform::win32 {
 namespace {

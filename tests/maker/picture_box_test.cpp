@@ -17,8 +17,8 @@
 #include "platform/jpeg/jpeg_reader.h"
 #include "platform/qt/picture_box.h"
 #include "platform/window_toolkit.h"
-#include "tests/maker/jpeg_writer.h"
-#include "tests/maker/picture_writer.h"
+#include "tests/support/jpeg_writer.h"
+#include "tests/support/picture_writer.h"
 
 namespace signmaker::platform::qt {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/jpeg/jpeg_reader.h"
-#include "tests/maker/jpeg_writer.h"
+#include "tests/support/jpeg_writer.h"
 
 namespace signmaker::platform::jpeg {
 namespace {

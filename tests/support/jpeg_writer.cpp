@@ -1,4 +1,4 @@
-#include "tests/maker/jpeg_writer.h"
+#include "tests/support/jpeg_writer.h"
 
 #include <cstdlib>
 

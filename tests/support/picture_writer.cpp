@@ -1,4 +1,4 @@
-#include "tests/maker/picture_writer.h"
+#include "tests/support/picture_writer.h"
 
 #include <algorithm>
 #include <cstddef>
