@@ -10,7 +10,7 @@
 // calls of a request are made by a thread of its own, in WinInet's asynchronous mode,
 // which the caller waits for only until the request's limit or its cancellation. Then
 // the caller gives the request up, and the thread, woken at once, closes its handles
-// (wininet_request.h says why the thread alone closes them). Wine's WinInet keeps no
+// (internet_request.h says why the thread alone closes them). Wine's WinInet keeps no
 // time-out before the reply and ends a call pending on a closed handle only when data
 // come, so there a request given up before its reply keeps its connection until the
 // server lets go, but neither the caller nor the thread is held.
@@ -34,7 +34,7 @@
 #include "platform/win32/wide_text.h"
 #include "platform/win32/wininet_api.h"
 #include "platform/win32/wininet_http_client.h"
-#include "platform/win32/wininet_request.h"
+#include "platform/win32/internet_request.h"
 #include "text/ascii.h"
 
 namespace signmaker::platform {

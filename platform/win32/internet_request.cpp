@@ -1,4 +1,4 @@
-#include "platform/win32/wininet_request.h"
+#include "platform/win32/internet_request.h"
 
 #include <algorithm>
 #include <string>
