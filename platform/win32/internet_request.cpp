@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/http_rules.h"
-#include "platform/win32/wide_text.h"
-
 namespace signmaker::platform::win32 {
 
 InternetRequest::InternetRequest() : record_(new Record) {}
@@ -110,81 +107,5 @@ void CALLBACK InternetRequest::StatusCallback(HINTERNET, DWORD_PTR context, DWOR
     if (gone) delete record;
   }
 }
-
-Waited RunWithin(std::chrono::milliseconds limit, const std::shared_ptr<HttpCancellation>& cancellation,
-                 std::function<void()> work) {
-  struct Done {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool ended = false;
-    bool cancelled = false;
-  };
-  auto done = std::make_shared<Done>();
-  const bool started = StartSystemThread([done, work = std::move(work)] {
-    work();
-    std::lock_guard lock(done->mutex);
-    done->ended = true;
-    done->changed.notify_all();
-  });
-  if (!started) return Waited::NoThread;
-  // Declared before the lock, so that it goes after the lock is let go.
-  const HttpCancellation::Watch watch(cancellation, [done] {
-    std::lock_guard lock(done->mutex);
-    done->cancelled = true;
-    done->changed.notify_all();
-  });
-  std::unique_lock lock(done->mutex);
-  done->changed.wait_for(lock, limit, [&] { return done->ended || done->cancelled; });
-  if (done->ended) return Waited::Ended;
-  return done->cancelled ? Waited::Cancelled : Waited::PastLimit;
-}
-
-namespace {
-
-// WinInet's own text for `error`, without its line break; empty when it has none.
-Text ErrorText(DWORD error) {
-  const WinInetApi* api = WinInet();
-  wchar_t* text = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM |
-          FORMAT_MESSAGE_IGNORE_INSERTS,
-      api != nullptr ? api->module : nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  if (length == 0 || text == nullptr) return {};
-  std::wstring_view view(text, length);
-  while (!view.empty() && (view.back() == L'\r' || view.back() == L'\n' || view.back() == L' ')) {
-    view.remove_suffix(1);
-  }
-  Text narrow = Narrow(view);
-  ::LocalFree(text);
-  return narrow;
-}
-
-}  // namespace
-
-Status InternetFailure(DWORD error, std::string_view authority, std::chrono::milliseconds limit, bool replyArrived) {
-  const Text detail = "error " + std::to_string(error) + [&] {
-    const Text text = ErrorText(error);
-    return text.empty() ? Text() : ", " + text;
-  }();
-  switch (error) {
-    case ERROR_INTERNET_TIMEOUT:
-      return http::TimedOut(limit);
-    case ERROR_INTERNET_UNRECOGNIZED_SCHEME:
-    case ERROR_HTTP_REDIRECT_FAILED:
-      return http::RedirectRefused();
-    case ERROR_HTTP_INVALID_SERVER_RESPONSE:
-    case ERROR_HTTP_HEADER_NOT_FOUND:
-      return http::NotHttpReply();
-    case ERROR_INTERNET_CONNECTION_ABORTED:
-    case ERROR_INTERNET_CONNECTION_RESET:
-      if (replyArrived) return {StatusCode::CutShort, "the connection broke (" + detail + ")"};
-      return http::CannotConnect(authority, detail);
-    default:
-      if (replyArrived) return {StatusCode::BadReply, detail};
-      return http::CannotConnect(authority, detail);
-  }
-}
-
-Status WinInetMissing() { return {StatusCode::NotLoaded, "WinInet cannot be loaded from the system folder"}; }
 
 }  // namespace signmaker::platform::win32

@@ -35,6 +35,8 @@
 #include "platform/win32/wininet_api.h"
 #include "platform/win32/wininet_http_client.h"
 #include "platform/win32/internet_request.h"
+#include "platform/win32/wininet_failure.h"
+#include "platform/win32/wininet_wait.h"
 #include "text/ascii.h"
 
 namespace signmaker::platform {
@@ -278,21 +280,6 @@ constexpr DWORD DownloadFlags =
     INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_COOKIES |
     INTERNET_FLAG_NO_UI;
 
-// The status of a request whose wait for its thread ended as `waited` short of the
-// thread's end: the request has been given up.
-Status NotEnded(win32::Waited waited, const HttpTimeLimits& bounds) {
-  switch (waited) {
-    case win32::Waited::Cancelled:
-      return http::Cancelled();
-    case win32::Waited::NoThread:
-      return {StatusCode::SystemError, "no thread for the request"};
-    case win32::Waited::Ended:
-    case win32::Waited::PastLimit:
-      break;
-  }
-  return http::TimedOut(bounds.whole);
-}
-
 // Runs `work` for a request on a thread of its own, bounded by `bounds.whole` and
 // `cancellation`, and gives its outcome, in `*reply` when it succeeded (and whether
 // the request was opened, whatever came of it); a request past its limit is given up
@@ -314,7 +301,7 @@ Status Bounded(const HttpTimeLimits& bounds, const std::shared_ptr<HttpCancellat
   const bool opened = shared->request.Opened();
   if (waited != win32::Waited::Ended) {
     reply->opened = opened;
-    return NotEnded(waited, bounds);
+    return win32::NotEnded(waited, bounds);
   }
   if (shared->outcome.status.IsOk()) *reply = std::move(shared->outcome.reply);
   reply->opened = opened;
@@ -590,7 +577,7 @@ Status WinInetHttpClient::Open(const Text& url, const Text& headers, const Text&
   });
   if (waited != win32::Waited::Ended) {
     state->request.GiveUp();
-    return NotEnded(waited, state->bounds);
+    return win32::NotEnded(waited, state->bounds);
   }
   if (!head->status.IsOk()) return head->status;
   *stream = std::make_unique<WinInetStream>(state, std::move(*head));
