@@ -56,6 +56,8 @@ Status InternetFailure(DWORD error, std::string_view authority, std::chrono::mil
   }
 }
 
+Status GivenUp() { return http::Cancelled(); }
+
 Status WinInetMissing() { return {StatusCode::NotLoaded, "WinInet cannot be loaded from the system folder"}; }
 
 }  // namespace signmaker::platform::win32

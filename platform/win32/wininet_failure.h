@@ -15,6 +15,9 @@ namespace signmaker::platform::win32 {
 // CutShort (`replyArrived`: the reply's headers had come), with WinInet's own text.
 Status InternetFailure(DWORD error, std::string_view authority, std::chrono::milliseconds limit, bool replyArrived);
 
+// The status of the thread's work on a request that was given up, which nobody reads.
+Status GivenUp();
+
 // WinInet is missing from the system folder or lacks an entry point.
 Status WinInetMissing();
 

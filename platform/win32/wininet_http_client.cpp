@@ -31,159 +31,31 @@
 #include <vector>
 
 #include "platform/http_rules.h"
+#include "platform/win32/internet_request.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/wininet_api.h"
-#include "platform/win32/wininet_http_client.h"
-#include "platform/win32/internet_request.h"
 #include "platform/win32/wininet_failure.h"
+#include "platform/win32/wininet_http_client.h"
+#include "platform/win32/wininet_reply.h"
+#include "platform/win32/wininet_session.h"
 #include "platform/win32/wininet_wait.h"
-#include "text/ascii.h"
 
 namespace signmaker::platform {
 namespace {
 
+using win32::DownloadFlags;
 using win32::InternetRequest;
+using win32::Milliseconds;
+using win32::OpenRequest;
+using win32::OpenRoot;
+using win32::Outcome;
+using win32::PreconfiguredAccess;
+using win32::ReadArrived;
+using win32::SendRequest;
 using win32::WinInet;
 
 // Block size of the request routine's reads.
 constexpr DWORD ReadBlock = 1024;
-
-// WinInet keeps to a few connections per server (two for HTTP/1.1) and holds every
-// further request until one is free; the downloader needs one connection per worker.
-void AllowConnectionsPerServer() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    DWORD connections = 128;
-    WinInet()->InternetSetOptionW(nullptr, INTERNET_OPTION_MAX_CONNS_PER_SERVER, &connections, sizeof connections);
-    WinInet()->InternetSetOptionW(nullptr, INTERNET_OPTION_MAX_CONNS_PER_1_0_SERVER, &connections,
-                                  sizeof connections);
-  });
-}
-
-DWORD Milliseconds(std::chrono::milliseconds duration) {
-  return static_cast<DWORD>(std::clamp<std::int64_t>(duration.count(), 1, 0x7FFFFFFF));
-}
-
-void SetTimeouts(HINTERNET handle, std::chrono::milliseconds connect, std::chrono::milliseconds receive) {
-  AllowConnectionsPerServer();
-  DWORD connectMs = Milliseconds(connect);
-  DWORD receiveMs = Milliseconds(receive);
-  WinInet()->InternetSetOptionW(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof connectMs);
-  WinInet()->InternetSetOptionW(handle, INTERNET_OPTION_SEND_TIMEOUT, &receiveMs, sizeof receiveMs);
-  WinInet()->InternetSetOptionW(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveMs, sizeof receiveMs);
-}
-
-// Bytes of the request (the agent, header lines) in the wide form that WinInet turns
-// back into exactly these bytes: WinInet writes wide header text in the system's code
-// page, so they are read in that code page. On a Chinese system that is GBK itself;
-// on another, GBK bytes would otherwise leave as "?".
-std::wstring WireText(std::string_view bytes) {
-  if (bytes.empty()) return {};
-  const int length = static_cast<int>(bytes.size());
-  const int needed = MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, nullptr, 0);
-  if (needed <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, wide.data(), needed);
-  return wide;
-}
-
-// The request target as it goes on the wire: the wide functions could not carry bytes
-// above 0x7E unchanged, so those are percent-encoded too.
-std::string RequestTarget(std::string_view path) { return http::RequestTargetOf(path, true); }
-
-// The thread's work on a request that was given up: its result is thrown away.
-Status GivenUp() { return http::Cancelled(); }
-
-// True when the URL a request ended at (after redirects) is http or https.
-bool EndedOnHttp(HINTERNET request) {
-  DWORD length = 0;
-  WinInet()->InternetQueryOptionW(request, INTERNET_OPTION_URL, nullptr, &length);
-  if (length == 0) return false;
-  std::wstring url(length / sizeof(wchar_t) + 1, L'\0');
-  if (!WinInet()->InternetQueryOptionW(request, INTERNET_OPTION_URL, url.data(), &length)) return false;
-  const Text narrow = win32::Narrow(url.c_str());
-  return StartsWithNoCase(narrow, "http://") || StartsWithNoCase(narrow, "https://");
-}
-
-// The raw reply header block as text. A connection closed without a byte leaves WinInet
-// a block without a status line, which is no reply either.
-Status RawHeaders(HINTERNET request, Text* block) {
-  block->clear();
-  DWORD length = 0;
-  WinInet()->HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &length, nullptr);
-  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || length == 0) return http::NoReply();
-  if (length / sizeof(wchar_t) > ReplyHeaderLimit) return http::HeadersTooLarge();
-  std::wstring wide(length / sizeof(wchar_t) + 1, L'\0');
-  if (!WinInet()->HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, wide.data(), &length, nullptr)) {
-    return http::NoReply();
-  }
-  wide.resize(length / sizeof(wchar_t));
-  Text text = win32::Narrow(wide);
-  if (text.size() > ReplyHeaderLimit) return http::HeadersTooLarge();
-  if (http::StatusOfLine(text) == 0) return http::NoReply();
-  *block = std::move(text);
-  return {};
-}
-
-// The value of the first reply header line called `name`, trimmed; nullopt when none.
-std::optional<Text> HeaderOf(const Text& rawHeaders, std::string_view name) {
-  return http::HeaderValueOf(rawHeaders, name);
-}
-
-// The body length that the reply announces, when the body is sent as it is (not in
-// chunks, not encoded); nullopt otherwise. WinInet ends a body whose connection closed
-// early as if it were complete; this tells the two apart.
-std::optional<std::int64_t> AnnouncedLength(const Text& rawHeaders) {
-  if (HeaderOf(rawHeaders, "Transfer-Encoding") || HeaderOf(rawHeaders, "Content-Encoding")) return std::nullopt;
-  const std::optional<Text> value = HeaderOf(rawHeaders, "Content-Length");
-  if (!value) return std::nullopt;
-  return http::ContentLengthValue(*value);
-}
-
-// The access type of the downloader's root handles: the system's proxy settings when
-// the connected state says that a proxy is used, else direct without auto-proxy.
-DWORD PreconfiguredAccess() {
-  DWORD flags = 0;
-  WinInet()->InternetGetConnectedState(&flags, 0);
-  return (flags & INTERNET_CONNECTION_PROXY) != 0 ? INTERNET_OPEN_TYPE_PRECONFIG
-                                                  : INTERNET_OPEN_TYPE_PRECONFIG_WITH_NO_AUTOPROXY;
-}
-
-// What the thread of one request found, handed to the caller when it ends in time.
-struct Outcome {
-  Status status;
-  HttpReply reply;
-  std::optional<std::int64_t> announced;
-};
-
-// Reads what has come of the body into `piece`, up to `capacity` bytes, waiting until
-// some has come: `*got` is 0 at the end of the body. InternetReadFile alone would wait
-// until it had filled `capacity`, which a reply that trickles may take minutes to do.
-// Fails as InternetFailure says; given up as GivenUp.
-Status ReadArrived(InternetRequest& request, std::uint8_t* piece, DWORD capacity, DWORD* got, const Url& url,
-                   std::chrono::milliseconds limit) {
-  *got = 0;
-  InternetRequest::Pending& memory = request.PendingMemory();
-  // A query that has to wait completes once some data are there; asked again, it then
-  // gives their count at once.
-  InternetRequest::Ending queried;
-  do {
-    queried = request.Call(
-        [&] { return WinInet()->InternetQueryDataAvailable(request.Request(), &memory.available, 0, 0); });
-    if (queried.givenUp) return GivenUp();
-    if (!queried.ok) return win32::InternetFailure(queried.error, url.Authority(), limit, true);
-  } while (queried.waited);
-  const DWORD count = memory.available == 0 ? capacity : std::min(memory.available, capacity);
-  if (memory.block.size() < count) memory.block.resize(count);
-  memory.got = 0;
-  const InternetRequest::Ending read = request.Call(
-      [&] { return WinInet()->InternetReadFile(request.Request(), memory.block.data(), count, &memory.got); });
-  if (read.givenUp) return GivenUp();
-  if (!read.ok) return win32::InternetFailure(read.error, url.Authority(), limit, true);
-  *got = std::min(memory.got, count);
-  std::memcpy(piece, memory.block.data(), *got);
-  return {};
-}
 
 // Reads the whole body of a request whose headers have come, in blocks of at most
 // ReadBlock.
@@ -202,83 +74,6 @@ Status ReadWholeBody(InternetRequest& request, const Url& url, const HttpTimeLim
   }
   return {};
 }
-
-// After HttpSendRequestW: the reply's headers, its status and announced length.
-Status TakeReplyHeaders(InternetRequest& request, Outcome& outcome) {
-  if (request.GivenUp()) return GivenUp();
-  if (!EndedOnHttp(request.Request())) return http::RedirectRefused();
-  Text rawHeaders;
-  if (Status read = RawHeaders(request.Request(), &rawHeaders); !read.IsOk()) return read;
-  outcome.reply.status = http::StatusOfLine(rawHeaders);
-  outcome.announced = AnnouncedLength(rawHeaders);
-  outcome.reply.rawHeaders = std::move(rawHeaders);
-  return {};
-}
-
-// Connects the root of `request` to `url` (or its route) and opens a request for `verb`
-// with `flags`, adding the Host line of a routed host.
-Status OpenRequest(InternetRequest& request, const Url& url, std::wstring_view verb, DWORD flags) {
-  if (request.GivenUp()) return GivenUp();
-  const http::Route* route = http::RouteFor(url.host, url.Port());
-  const Text host = route ? route->connectHost : url.host;
-  const int port = route ? route->connectPort : url.Port();
-  const HINTERNET connection =
-      WinInet()->InternetConnectW(request.Root(), win32::Wide(host).c_str(), static_cast<INTERNET_PORT>(port), nullptr,
-                                  nullptr, INTERNET_SERVICE_HTTP, 0, request.Context());
-  DWORD error = connection ? 0 : GetLastError();
-  request.KeepConnection(connection);
-  if (connection == nullptr) return http::CannotConnect(url.Authority(), "error " + std::to_string(error));
-  const HINTERNET opened =
-      WinInet()->HttpOpenRequestW(connection, std::wstring(verb).c_str(), win32::Wide(RequestTarget(url.path)).c_str(),
-                                  L"HTTP/1.1", nullptr, nullptr, flags, request.Context());
-  error = opened ? 0 : GetLastError();
-  request.KeepRequest(opened);
-  if (opened == nullptr) return http::CannotConnect(url.Authority(), "error " + std::to_string(error));
-  if (route != nullptr) {
-    const std::wstring line = L"Host: " + win32::Wide(url.HostLine());
-    WinInet()->HttpAddRequestHeadersW(request.Request(), line.c_str(), static_cast<DWORD>(line.size()),
-                                      HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
-  }
-  return {};
-}
-
-// Sends the opened request with `headers` and `body` and takes the reply's headers.
-Status SendRequest(InternetRequest& request, const Url& url, const HttpTimeLimits& bounds, const Text& headers,
-                   const std::optional<Bytes>& body, Outcome& outcome) {
-  // What the send reads may be read after the thread has stopped waiting for it.
-  InternetRequest::Pending& memory = request.PendingMemory();
-  memory.headers = WireText(headers);
-  static std::uint8_t nothing = 0;
-  void* data = nullptr;
-  DWORD length = 0;
-  if (body) {
-    memory.body.assign(body->begin(), body->end());
-    data = memory.body.empty() ? &nothing : memory.body.data();
-    length = static_cast<DWORD>(memory.body.size());
-  }
-  const InternetRequest::Ending sent = request.Call([&] {
-    return WinInet()->HttpSendRequestW(request.Request(), memory.headers.empty() ? nullptr : memory.headers.c_str(),
-                                       static_cast<DWORD>(memory.headers.size()), data, length);
-  });
-  if (sent.givenUp) return GivenUp();
-  if (!sent.ok) return win32::InternetFailure(sent.error, url.Authority(), bounds.whole, false);
-  return TakeReplyHeaders(request, outcome);
-}
-
-// Opens the root handle of `request` with `agent` and `access`, and its time-outs.
-Status OpenRoot(InternetRequest& request, const Url& url, const HttpTimeLimits& bounds, const Text& agent,
-                DWORD access, const wchar_t* proxy, const wchar_t* bypass) {
-  if (request.GivenUp()) return GivenUp();
-  if (!request.OpenRoot(WireText(agent), access, proxy, bypass)) {
-    return http::CannotConnect(url.Authority(), "error " + std::to_string(GetLastError()));
-  }
-  SetTimeouts(request.Root(), bounds.connect, bounds.whole);
-  return {};
-}
-
-constexpr DWORD DownloadFlags =
-    INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_COOKIES |
-    INTERNET_FLAG_NO_UI;
 
 // Runs `work` for a request on a thread of its own, bounded by `bounds.whole` and
 // `cancellation`, and gives its outcome, in `*reply` when it succeeded (and whether
@@ -447,7 +242,7 @@ class WinInetStream final : public HttpStream {
 
  private:
   std::optional<Text> Header(std::string_view name) const {
-    return head_.reply.rawHeaders ? HeaderOf(*head_.reply.rawHeaders, name) : std::nullopt;
+    return head_.reply.rawHeaders ? win32::HeaderOf(*head_.reply.rawHeaders, name) : std::nullopt;
   }
 
   // The stream has failed: its request is given up, and its reader closes the
