@@ -37,7 +37,6 @@
 #include <vector>
 
 #include "platform/win32/internet_handle.h"
-#include "platform/win32/system_thread.h"
 #include "platform/win32/wininet_api.h"
 
 namespace signmaker::platform::win32 {
