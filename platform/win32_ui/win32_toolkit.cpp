@@ -1,12 +1,12 @@
-#include "platform/win32/win32_toolkit.h"
+#include "platform/win32_ui/win32_toolkit.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
 
 #include <utility>
 
-#include "platform/win32/win32_picture.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32_ui/win32_picture.h"
 
 namespace signmaker::platform::win32 {
 namespace {
