@@ -78,8 +78,8 @@ void CheckVersion(const ProgramServices& services, PackageDownloader& downloader
     services.runtime.LogFailure("version check: GET " + Text(VersionUrl), fetched);
   } else if (!unread.empty()) {
     services.runtime.LogFailure("version check: GET " + Text(VersionUrl),
-                                {platform::StatusCode::BadReply, "the reply (status " + std::to_string(reply.status) +
-                                                                     ") holds no version between two \"&\""});
+                                platform::Status::BadReply("the reply (status " + std::to_string(reply.status) +
+                                                           ") holds no version between two \"&\""));
   }
   const Text notice = unread.empty() ? Text(UpdatedNotice)
                                      : Text(VersionUnreadNotice) + "（版本服务器 " + Text(VersionHost) + "：" +

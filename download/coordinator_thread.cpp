@@ -39,7 +39,7 @@ void LaunchWorkers(DownloadTask& task) {
     }
     task.nextRange = launched;
     if (!task.kernel->StartThread([&task] { RangeWorker(task); })) {
-      FailTask(task, "start a range worker", {platform::StatusCode::SystemError, "no thread"});
+      FailTask(task, "start a range worker", platform::Status::SystemError("no thread"));
       SetStateOf(task, TaskState::Failed);
       return;
     }
@@ -83,10 +83,10 @@ TaskState SettleFile(DownloadTask& task, TaskState state, std::int32_t done) {
     return state;
   }
   if (state == TaskState::Running) {
-    LogTaskFailure(task, "finish",
-                   {platform::StatusCode::CutShort, "ended with " + std::to_string(done) + " of " +
-                                                        std::to_string(task.totalSize) +
-                                                        " bytes after a stop; the file is not kept"});
+    LogTaskFailure(
+        task, "finish",
+        platform::Status::CutShort("ended with " + std::to_string(done) + " of " + std::to_string(task.totalSize) +
+                                   " bytes after a stop; the file is not kept"));
   }
   DiscardPartialFile(*task.fileHandle, partialPath, *task.runtime);
   return state;

@@ -51,16 +51,16 @@ platform::Status CheckRangeReply(int status, const std::optional<Text>& contentR
                                  std::int64_t last, std::int64_t total, bool singleRange) {
   if (status == 200 && singleRange) return {};
   if (status != 206) {
-    return {platform::StatusCode::HttpStatus, "status " + std::to_string(status) + " instead of 206"};
+    return platform::Status::HttpStatus("status " + std::to_string(status) + " instead of 206");
   }
   const std::int64_t expectedLast = std::min(last, total - 1);
   const Text expected = "bytes " + std::to_string(first) + "-" + std::to_string(expectedLast) + "/" +
                         std::to_string(total);
   const std::optional<ContentRangeValue> range = contentRange ? ParseContentRange(*contentRange) : std::nullopt;
   if (!range || range->first != first || range->last != expectedLast || (range->total && *range->total != total)) {
-    return {platform::StatusCode::BadReply,
-            "Content-Range " + (contentRange ? "\"" + contentRange->substr(0, 100) + "\"" : Text("missing")) +
-                " instead of " + expected};
+    return platform::Status::BadReply("Content-Range " +
+                                      (contentRange ? "\"" + contentRange->substr(0, 100) + "\"" : Text("missing")) +
+                                      " instead of " + expected);
   }
   return {};
 }

@@ -91,7 +91,7 @@ void FetchRange(DownloadTask& task, std::int32_t range) {
   try {
     buffer = std::make_unique<PoolBuffer>(&task.taskHeap, ReadBlockSize);
   } catch (const std::bad_alloc&) {
-    return fail({platform::StatusCode::SystemError, "out of memory for the read buffer"});
+    return fail(platform::Status::SystemError("out of memory for the read buffer"));
   }
 
   std::int64_t position = start;
@@ -101,8 +101,8 @@ void FetchRange(DownloadTask& task, std::int32_t range) {
     // A reply that ends before its range does leaves part of the file unwritten: the
     // download has failed.
     if (count == 0 && position < end) {
-      return fail({platform::StatusCode::CutShort, "the reply ended after " + std::to_string(position - start) +
-                                                       " of " + std::to_string(end - start) + " bytes"});
+      return fail(platform::Status::CutShort("the reply ended after " + std::to_string(position - start) + " of " +
+                                             std::to_string(end - start) + " bytes"));
     }
     if (count == 0) return;
     // A reply longer than its range (a server that ignores the range) would write
@@ -110,7 +110,7 @@ void FetchRange(DownloadTask& task, std::int32_t range) {
     // and the download has failed.
     const bool overrun = position + static_cast<std::int64_t>(count) > end;
     if (overrun) count = static_cast<std::size_t>(end - position);
-    const platform::Status tooLong(platform::StatusCode::BadReply, "the reply runs past the range's end");
+    const platform::Status tooLong = platform::Status::BadReply("the reply runs past the range's end");
     if (count == 0) return fail(tooLong);
 
     const std::int64_t viewStart = position / ViewAlignment * ViewAlignment;

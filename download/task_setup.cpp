@@ -33,12 +33,12 @@ platform::Status ProbeSize(const Text& url, platform::HttpClient& http, std::int
     return opened;
   }
   if (!IsSuccessStatus(reply->ReplyStatus())) {
-    return {platform::StatusCode::HttpStatus, "status " + std::to_string(reply->ReplyStatus())};
+    return platform::Status::HttpStatus("status " + std::to_string(reply->ReplyStatus()));
   }
   const std::optional<Text> length = reply->ContentLength();
   if (!length) return {};
   const std::optional<std::int64_t> value = platform::http::ContentLengthValue(*length);
-  if (!value) return {platform::StatusCode::BadReply, "Content-Length \"" + length->substr(0, 40) + "\" is no length"};
+  if (!value) return platform::Status::BadReply("Content-Length \"" + length->substr(0, 40) + "\" is no length");
   *size = *value;
   return {};
 }
@@ -53,7 +53,7 @@ Prepared PrepareTask(const Text& url, const platform::Path& targetPath, std::int
     return Prepared{nullptr, result, std::move(why)};
   };
   if (url.empty() || targetPath.Empty() || threadCount < 1) {
-    return failed(attempt, {platform::StatusCode::InvalidArgument, "no URL, target or thread"});
+    return failed(attempt, platform::Status::InvalidArgument("no URL, target or thread"));
   }
   const platform::Path path = CompleteTargetPath(targetPath, url, environment.http, environment.runtime);
 
@@ -66,11 +66,11 @@ Prepared PrepareTask(const Text& url, const platform::Path& targetPath, std::int
   // either.
   static_assert(DownloadSizeLimit <= std::numeric_limits<std::int32_t>::max(), "sizes and offsets are 32-bit");
   if (probed > DownloadSizeLimit) {
-    return failed(attempt, {platform::StatusCode::TooLarge, "a length of " + std::to_string(probed) +
-                                                                " bytes is past the limit of " +
-                                                                std::to_string(DownloadSizeLimit)});
+    return failed(attempt,
+                  platform::Status::TooLarge("a length of " + std::to_string(probed) + " bytes is past the limit of " +
+                                             std::to_string(DownloadSizeLimit)));
   }
-  if (probed == 0) return failed(attempt, {platform::StatusCode::BadReply, "the server gives no length"}, NoLength);
+  if (probed == 0) return failed(attempt, platform::Status::BadReply("the server gives no length"), NoLength);
   const auto total = static_cast<std::int32_t>(probed);
 
   const platform::Path partialPath = PartialPathOf(path);
@@ -79,8 +79,8 @@ Prepared PrepareTask(const Text& url, const platform::Path& targetPath, std::int
   // allocation below still fails without it.
   std::uint64_t room = 0;
   if (environment.kernel.FreeSpace(partialPath, &room).IsOk() && room < static_cast<std::uint64_t>(total)) {
-    return failed(attempt, {platform::StatusCode::NoSpace, "the disk has room for " + std::to_string(room) +
-                                                               " bytes, the file needs " + std::to_string(total)});
+    return failed(attempt, platform::Status::NoSpace("the disk has room for " + std::to_string(room) +
+                                                     " bytes, the file needs " + std::to_string(total)));
   }
   std::unique_ptr<platform::OutputFile> file;
   if (platform::Status created = environment.kernel.CreateOutputFile(partialPath, &file); !created.IsOk()) {
@@ -103,7 +103,7 @@ Prepared PrepareTask(const Text& url, const platform::Path& targetPath, std::int
     task->urlCopy.assign(url);
     task->targetPath = path;
   } catch (const std::bad_alloc&) {
-    Prepared unmade = failed(attempt, {platform::StatusCode::SystemError, "out of memory for the task"});
+    Prepared unmade = failed(attempt, platform::Status::SystemError("out of memory for the task"));
     mapping.reset();
     DiscardPartialFile(*file, partialPath, log);
     return unmade;
@@ -139,7 +139,7 @@ TaskHandle CreateDownloadTask(const Text& url, const platform::Path& targetPath,
   const std::shared_ptr<DownloadTask> task = std::move(prepared.task);
   const TaskHandle handle = environment.registry->AppendStarted(task, [&task]() -> platform::Status {
     if (task->kernel->StartThread([owned = task]() mutable { CoordinatorThread(std::move(owned)); })) return {};
-    const platform::Status why(platform::StatusCode::SystemError, "no thread for the coordinator");
+    const platform::Status why = platform::Status::SystemError("no thread for the coordinator");
     LogTaskFailure(*task, "start the coordinator thread", why);
     return why;
   });

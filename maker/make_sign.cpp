@@ -80,7 +80,7 @@ MakeResult MakeSign(std::string_view line, std::u32string_view lost, bool plainA
       refused.reason = "第一行的文字无法编码：" + encoding.Reason();
     } else {
       log.LogFailure("make: refuse the first line",
-                     {platform::StatusCode::NotConvertible, "the sign cannot carry " + Joined(names, " ")});
+                     platform::Status::NotConvertible("the sign cannot carry " + Joined(names, " ")));
       refused.reason = Text(CannotCarryMessage) + Joined(names, "、");
     }
     return refused;
@@ -102,9 +102,8 @@ MakeResult MakeSign(std::string_view line, std::u32string_view lost, bool plainA
   if (picturePath.empty()) {
     const int status = platform::http::StatusOfLine(replyHeaders);
     log.LogFailure("make: POST " + request.url,
-                   {platform::StatusCode::BadReply, "the reply (status " + std::to_string(status) + ", " +
-                                                        std::to_string(reply.size()) +
-                                                        " bytes) names no picture"});
+                   platform::Status::BadReply("the reply (status " + std::to_string(status) + ", " +
+                                              std::to_string(reply.size()) + " bytes) names no picture"));
     return Failed("服务器的回复中没有图片地址" + ReplyStatusNote(status));
   }
 

@@ -177,52 +177,45 @@ bool StallClock::Received(std::size_t bytes) {
 Status CannotConnect(std::string_view authority, std::string_view detail) {
   Text reason = "cannot connect to " + Text(authority);
   if (!detail.empty()) reason += " (" + Text(detail) + ")";
-  return {StatusCode::CannotConnect, std::move(reason)};
+  return Status::CannotConnect(std::move(reason));
 }
 
-Status TimedOut(std::chrono::milliseconds limit) {
-  return {StatusCode::TimedOut, "timed out after " + Seconds(limit)};
-}
+Status TimedOut(std::chrono::milliseconds limit) { return Status::TimedOut("timed out after " + Seconds(limit)); }
 
-Status Cancelled() { return {StatusCode::Cancelled, "given up by the caller"}; }
+Status Cancelled() { return Status::Cancelled("given up by the caller"); }
 
 Status Stalled(std::chrono::milliseconds window) {
-  return {StatusCode::TimedOut,
-          "stalled below " + std::to_string(StallRate) + " bytes/s for " + Seconds(window)};
+  return Status::TimedOut("stalled below " + std::to_string(StallRate) + " bytes/s for " + Seconds(window));
 }
 
 Status BodyTooLarge() {
-  return {StatusCode::TooLarge, "reply body over the limit of " + std::to_string(ReplyBodyLimit) + " bytes"};
+  return Status::TooLarge("reply body over the limit of " + std::to_string(ReplyBodyLimit) + " bytes");
 }
 
 Status HeadersTooLarge() {
-  return {StatusCode::TooLarge, "reply headers over the limit of " + std::to_string(ReplyHeaderLimit) + " bytes"};
+  return Status::TooLarge("reply headers over the limit of " + std::to_string(ReplyHeaderLimit) + " bytes");
 }
 
-Status RedirectRefused() {
-  return {StatusCode::RedirectRefused, "redirect to another scheme than http or https refused"};
-}
+Status RedirectRefused() { return Status::RedirectRefused("redirect to another scheme than http or https refused"); }
 
 Status CutShort(std::int64_t received, std::optional<std::int64_t> announced) {
   Text reason = "reply cut short after " + std::to_string(received) + " bytes";
   if (announced) reason += " of " + std::to_string(*announced);
-  return {StatusCode::CutShort, std::move(reason)};
+  return Status::CutShort(std::move(reason));
 }
 
-Status NoReply() { return {StatusCode::BadReply, "the server closed the connection without a reply"}; }
+Status NoReply() { return Status::BadReply("the server closed the connection without a reply"); }
 
-Status NotHttpReply() { return {StatusCode::BadReply, "the reply is not HTTP"}; }
+Status NotHttpReply() { return Status::BadReply("the reply is not HTTP"); }
 
-Status TooManyRedirects() {
-  return {StatusCode::BadReply, "more than " + std::to_string(RedirectLimit) + " redirects"};
-}
+Status TooManyRedirects() { return Status::BadReply("more than " + std::to_string(RedirectLimit) + " redirects"); }
 
 Status NotHttpUrl(std::string_view url) {
-  return {StatusCode::InvalidArgument, "not an http or https URL: " + Text(url.substr(0, 200))};
+  return Status::InvalidArgument("not an http or https URL: " + Text(url.substr(0, 200)));
 }
 
 Status HostRefused(std::string_view host) {
-  return {StatusCode::InvalidArgument, "host name refused: " + Text(host.substr(0, 200))};
+  return Status::InvalidArgument("host name refused: " + Text(host.substr(0, 200)));
 }
 
 }  // namespace signmaker::platform::http

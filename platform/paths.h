@@ -26,6 +26,21 @@ constexpr bool IsFolderSeparator(Char c) {
   return c == Char('/') || (FolderSeparator == '\\' && c == Char('\\'));
 }
 
+// True when `name` names a file by itself: not empty, not "." or "..", without a folder
+// separator and, on Windows, without a character that no file name holds there.
+inline bool IsPlainFileName(const Path& name) {
+  const Path::String& native = name.Native();
+  const Path::String dot(1, Path::Char('.'));
+  if (native.empty() || native == dot || native == dot + dot) return false;
+  for (const Path::Char c : native) {
+    if (IsFolderSeparator(c) || c == Path::Char(0)) return false;
+    if constexpr (FolderSeparator == '\\') {
+      if (c < Path::Char(32) || std::wstring_view(L"<>:\"|?*").find(c) != std::wstring_view::npos) return false;
+    }
+  }
+  return true;
+}
+
 // `folder` followed by the GBK name `name`, converted once, with the folder separator
 // between them unless `folder` is empty or ends with one. Any thread.
 inline Path Join(const Path& folder, std::string_view name) {

@@ -20,13 +20,11 @@ inline bool WithinPictureLimits(unsigned long long width, unsigned long long hei
 }
 
 // Bytes given to a picture area that show as no picture.
-inline Status NotAPicture() {
-  return {StatusCode::NotPicture, "no JPEG, PNG, BMP or GIF picture that can be shown"};
-}
+inline Status NotAPicture() { return Status::NotPicture("no JPEG, PNG, BMP or GIF picture that can be shown"); }
 
 // A picture operation on a control that is no picture area.
 inline Status NoPictureArea(std::string_view control) {
-  return {StatusCode::InvalidArgument, "no picture area " + Text(control)};
+  return Status::InvalidArgument("no picture area " + Text(control));
 }
 
 }  // namespace signmaker::platform

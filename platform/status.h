@@ -41,8 +41,26 @@ class [[nodiscard]] Status {
  public:
   // Success.
   Status() = default;
-  // A failure; `code` is never Ok.
+  // A failure; `code` is never Ok. Where the code is known where the failure is made,
+  // the named constructors below read better: Status::TimedOut("after 60 s").
   Status(StatusCode code, Text reason) : code_(code), reason_(std::move(reason)) {}
+
+  static Status CannotConnect(Text reason) { return {StatusCode::CannotConnect, std::move(reason)}; }
+  static Status TimedOut(Text reason) { return {StatusCode::TimedOut, std::move(reason)}; }
+  static Status Cancelled(Text reason) { return {StatusCode::Cancelled, std::move(reason)}; }
+  static Status TooLarge(Text reason) { return {StatusCode::TooLarge, std::move(reason)}; }
+  static Status RedirectRefused(Text reason) { return {StatusCode::RedirectRefused, std::move(reason)}; }
+  static Status HttpStatus(Text reason) { return {StatusCode::HttpStatus, std::move(reason)}; }
+  static Status CutShort(Text reason) { return {StatusCode::CutShort, std::move(reason)}; }
+  static Status BadReply(Text reason) { return {StatusCode::BadReply, std::move(reason)}; }
+  static Status InvalidArgument(Text reason) { return {StatusCode::InvalidArgument, std::move(reason)}; }
+  static Status NoSpace(Text reason) { return {StatusCode::NoSpace, std::move(reason)}; }
+  static Status NotRegularFile(Text reason) { return {StatusCode::NotRegularFile, std::move(reason)}; }
+  static Status SystemError(Text reason) { return {StatusCode::SystemError, std::move(reason)}; }
+  static Status Mismatch(Text reason) { return {StatusCode::Mismatch, std::move(reason)}; }
+  static Status NotLoaded(Text reason) { return {StatusCode::NotLoaded, std::move(reason)}; }
+  static Status NotPicture(Text reason) { return {StatusCode::NotPicture, std::move(reason)}; }
+  static Status NotConvertible(Text reason) { return {StatusCode::NotConvertible, std::move(reason)}; }
 
   bool IsOk() const { return code_ == StatusCode::Ok; }
   StatusCode Code() const { return code_; }

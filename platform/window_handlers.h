@@ -5,8 +5,10 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/window_toolkit.h"
 
@@ -19,6 +21,9 @@ class HandledWindow : public Window {
   void OnMousePressed(std::string_view control, MouseButton button, std::function<void()> handler) final;
   void OnRowFocused(std::string_view list, std::function<void()> handler) final;
   void OnTimer(std::string_view timer, std::function<void()> handler) final;
+  void OnShortcut(Shortcut shortcut, std::function<void()> handler) final;
+  void SetContextMenu(std::string_view control, std::vector<MenuItem> items) final;
+  void OnDragOut(std::string_view control, std::function<DraggedFile()> file) final;
 
  protected:
   // Each runs the handler registered for the event, if any, on the calling thread (the
@@ -32,6 +37,17 @@ class HandledWindow : public Window {
   void RaisePressed(std::string_view control, MouseButton button) const;
   void RaiseRowFocused(std::string_view list) const;
   void RaiseTimer(std::string_view timer) const;
+  // False when no handler is registered for the shortcut: the key then goes on as usual.
+  bool RaiseShortcut(Shortcut shortcut) const;
+  // The texts of the context menu of `control`, in order; empty for none.
+  std::vector<Text> ContextMenuTexts(std::string_view control) const;
+  // Runs the handler of item `index` of the context menu of `control`, if there is one.
+  void RaiseMenuItem(std::string_view control, int index) const;
+  // True when `control` has a handler for drags out of it.
+  bool DragsOut(std::string_view control) const;
+  // The file that a drag out of `control` carries; nullopt when the control has no
+  // handler or the file is empty.
+  std::optional<DraggedFile> FileToDrag(std::string_view control) const;
 
  private:
   using Handlers = std::map<Text, std::function<void()>, std::less<>>;
@@ -44,6 +60,9 @@ class HandledWindow : public Window {
   Handlers rowFocused_;
   Handlers timers_;
   std::map<std::pair<Text, MouseButton>, std::function<void()>, std::less<>> pressed_;
+  std::map<Shortcut, std::function<void()>> shortcuts_;
+  std::map<Text, std::vector<MenuItem>, std::less<>> menus_;
+  std::map<Text, std::function<DraggedFile()>, std::less<>> dragOut_;
 };
 
 }  // namespace signmaker::platform

@@ -24,6 +24,16 @@ int ScaledFontPixels(int pixels, int dpi) {
   return static_cast<int>(std::int64_t{pixels} * dpi / DefinitionDpi);
 }
 
+bool LiesOutside(const WindowDef& definition, const ControlDef& control) {
+  if (control.kind == ControlKind::Timer) return false;
+  int width = definition.width, height = definition.height;
+  for (const ControlDef& parent : definition.controls) {
+    if (!control.parent.empty() && parent.name == control.parent) width = parent.width, height = parent.height;
+  }
+  return control.x >= width || control.y >= height || control.x + control.width <= 0 ||
+         control.y + control.height <= 0;
+}
+
 WindowLayout LayOutWindow(const WindowDef& definition, int dpi, const PageMargins& margins) {
   WindowLayout layout;
   layout.x = ScaledPixels(definition.x, dpi);

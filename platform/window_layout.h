@@ -35,6 +35,11 @@ int ScaledPixels(int pixels, int dpi);
 // control's edges are rounded to the nearest pixel.
 int ScaledFontPixels(int pixels, int dpi);
 
+// True when `control` of `definition` lies wholly outside the area that its parent gives
+// it (the page of its tab control, or the window's inside), so that no part of it ever
+// shows. Timers lie nowhere and are never outside.
+bool LiesOutside(const WindowDef& definition, const ControlDef& control);
+
 struct WindowLayout {
   int x = 0, y = 0;           // the frame's top left on the screen
   int width = 0, height = 0;  // the window's inside

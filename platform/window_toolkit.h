@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/path.h"
 #include "platform/status.h"
 #include "platform/types.h"
 
@@ -22,6 +23,9 @@ namespace signmaker::platform {
 enum class ControlKind { CheckBox, TabControl, ListView, PictureBox, EditBox, Button, Timer };
 
 enum class MouseButton { Left, Right };
+
+// Keys that act on the whole window, whichever of its controls has the focus.
+enum class Shortcut { Escape, CtrlReturn, CtrlS, CtrlC };
 
 struct Colour {
   std::uint8_t red = 0, green = 0, blue = 0;
@@ -46,12 +50,16 @@ struct ControlDef {
   bool multiLine = false;           // edit box: Enter starts a new line, no scroll bars
   bool centred = false;             // edit box: text centred
   bool enabled = true;              // false: takes neither input nor the focus, keeps its colours
-  bool tabStop = true;
+  bool tabStop = true;               // a control that shows no part of itself (it lies
+                                    // wholly outside its parent) is never one
   bool handCursor = false;
   int fontPixels = 0;               // 0: the default font; else the CJK font, this many pixels high
                                     // (at 96 DPI); every font can show Chinese
   std::optional<Colour> textColour;
   std::optional<Colour> backColour;
+  // What a screen reader reads for the control; empty: its text, for a button, a check
+  // box or a tab control (its tab's title).
+  Text accessibleName;
   // List views (report form).
   std::vector<ColumnDef> columns;
   std::vector<Text> rows;           // initial rows: the text of column 0 of each
@@ -64,6 +72,15 @@ struct ControlDef {
   // Timers.
   int intervalMs = 0;
 };
+
+// What a screen reader reads for `control`: its accessible name, else the text of a
+// button, check box or tab control; empty for none.
+inline Text AccessibleNameOf(const ControlDef& control) {
+  if (!control.accessibleName.empty()) return control.accessibleName;
+  const bool captioned = control.kind == ControlKind::Button || control.kind == ControlKind::CheckBox ||
+                         control.kind == ControlKind::TabControl;
+  return captioned ? control.text : Text();
+}
 
 // A control of `kind` named `name`, placed at (`x`, `y`) of `parent` with `width` x
 // `height` and `text`; every other field as above.
@@ -80,6 +97,18 @@ inline ControlDef PlacedControl(std::string_view name, ControlKind kind, std::st
   control.text = Text(text);
   return control;
 }
+
+// One entry of a context menu: its text and what choosing it does.
+struct MenuItem {
+  Text text;
+  std::function<void()> chosen;
+};
+
+// A file that the user drags out of a control: its name (no folder) and its bytes.
+struct DraggedFile {
+  Text name;
+  Bytes bytes;
+};
 
 struct WindowDef {
   Text name;
@@ -107,6 +136,15 @@ class Window {
 
   // State of a check box.
   virtual bool IsChecked(std::string_view control) const = 0;
+
+  // A control that is not enabled takes neither the mouse nor the keys nor the focus,
+  // and looks it; when it had the focus, the focus moves on to the next control that
+  // takes it. Its texts and contents stay readable and writable by the program.
+  virtual void SetEnabled(std::string_view control, bool enabled) = 0;
+
+  // While busy, the pointer over the window shows that the program is working and
+  // still takes input (an arrow with a busy mark).
+  virtual void SetBusy(bool busy) = 0;
 
   // A picture area keeps exactly the bytes it was given and shows them when they are
   // a JPEG, PNG, BMP or GIF picture (scaled down to fit, proportions kept, centred),
@@ -138,6 +176,19 @@ class Window {
   virtual void OnRowFocused(std::string_view list, std::function<void()> handler) = 0;
   // Runs every intervalMs of the timer while the window exists.
   virtual void OnTimer(std::string_view timer, std::function<void()> handler) = 0;
+  // The user pressed `shortcut` while the window was the active one. The key goes to the
+  // handler instead of the control with the focus (Ctrl+Return does not break a line),
+  // but for Ctrl+C in an edit box, which copies the box's selection as usual. A shortcut
+  // without a handler reaches the control as ever.
+  virtual void OnShortcut(Shortcut shortcut, std::function<void()> handler) = 0;
+  // The context menu of `control`, opened by the right mouse button over it: its items
+  // in order; choosing one runs its handler once the menu has closed. No items: none.
+  virtual void SetContextMenu(std::string_view control, std::vector<MenuItem> items) = 0;
+  // The user began to drag from `control` with the left mouse button: `file` gives the
+  // file to drag, which the toolkit writes into a folder of its own (kept until the
+  // program ends) and offers to whatever it is dropped on, as a file to copy. A file of
+  // no bytes or a name that is no file name drags nothing.
+  virtual void OnDragOut(std::string_view control, std::function<DraggedFile()> file) = 0;
 
   // Runs the created handler, then shows the window (modeless). Returns at once.
   virtual void Show() = 0;
@@ -146,6 +197,13 @@ class Window {
   virtual void RunModal() = 0;
   // Closes the window.
   virtual void Close() = 0;
+
+  // The system's dialog for saving a file, titled `title`, over this window and modal to
+  // the program: it opens in `folder` (the system's choice when empty) with the file
+  // name `name`, offers files of name's extension, and asks before an existing file is
+  // chosen to be replaced. True with `*chosen` set when the user chose a file, false
+  // when they cancelled. Nothing is written.
+  virtual bool ChooseSaveFile(const Text& title, const Path& folder, const Text& name, Path* chosen) = 0;
 };
 
 class WindowToolkit {
@@ -168,6 +226,14 @@ class WindowToolkit {
 
   // Opens `url` in the user's web browser.
   virtual void OpenUrl(const Text& url) = 0;
+
+  // Puts the picture that `picture` holds (JPEG, PNG, BMP or GIF) on the system's
+  // clipboard as an image that other programs paste: as PNG and as a bitmap of the
+  // system's own kind, and where the system keeps more than one type, the bytes
+  // themselves under their picture type as well. Fails with NotPicture for bytes that
+  // show as no picture, with SystemError when the clipboard cannot be taken; the
+  // clipboard keeps what it held then.
+  virtual Status CopyPicture(const Bytes& picture) = 0;
 
   // The process's toolkit; the first call starts the application object unless
   // one exists already.

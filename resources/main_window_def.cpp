@@ -40,10 +40,12 @@ platform::WindowDef MainWindowDef() {
   list.textColour = White;
   list.backColour = Black;
   list.handCursor = true;
+  list.accessibleName = "举牌样式";
   window.controls.push_back(list);
 
   ControlDef picture = PlacedControl(names::Picture, ControlKind::PictureBox, names::Tabs, 200, 0, 440, 456);
   picture.tabStop = false;
+  picture.accessibleName = "制作的图片";
   window.controls.push_back(picture);
 
   ControlDef status = PlacedControl(names::Status, ControlKind::EditBox, names::Tabs, 208, 459, 192, 37);
@@ -52,6 +54,7 @@ platform::WindowDef MainWindowDef() {
   status.fontPixels = LargeFontPixels;
   status.textColour = White;
   status.backColour = Black;
+  status.accessibleName = "状态";
   window.controls.push_back(status);
 
   ControlDef firstLine =
@@ -60,6 +63,7 @@ platform::WindowDef MainWindowDef() {
   firstLine.fontPixels = LargeFontPixels;
   firstLine.textColour = White;
   firstLine.backColour = Black;
+  firstLine.accessibleName = "牌子上的字";
   window.controls.push_back(firstLine);
 
   ControlDef make = PlacedControl(names::MakeButton, ControlKind::Button, names::Tabs, 200, 500, 100, 50, "马上制作");
@@ -72,12 +76,14 @@ platform::WindowDef MainWindowDef() {
       PlacedControl(names::SecondLine, ControlKind::EditBox, names::Tabs, 640, 360, 224, 40, "第二行");
   secondLine.textColour = White;
   secondLine.backColour = Black;
+  secondLine.accessibleName = "第二行";
   window.controls.push_back(secondLine);
 
   ControlDef thirdLine =
       PlacedControl(names::ThirdLine, ControlKind::EditBox, names::Tabs, 744, 440, 224, 40, "第三行");
   thirdLine.textColour = Black;
   thirdLine.backColour = Black;
+  thirdLine.accessibleName = "第三行";
   window.controls.push_back(thirdLine);
   return window;
 }

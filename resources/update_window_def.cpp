@@ -29,6 +29,7 @@ platform::WindowDef UpdateWindowDef() {
   list.reorderableColumns = true;
   list.sunkenBorder = true;
   list.keepSelectionVisible = true;
+  list.accessibleName = "下载列表";
   window.controls.push_back(list);
 
   ControlDef manual;
@@ -76,6 +77,7 @@ platform::WindowDef UpdateWindowDef() {
   url.width = 584;
   url.height = 32;
   url.text = Text(PackageUrl);
+  url.accessibleName = "更新包地址";
   window.controls.push_back(url);
   return window;
 }

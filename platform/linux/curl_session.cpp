@@ -102,10 +102,10 @@ Status FailureOf(CURL* handle, CURLcode result, TimeBound bound, bool replyArriv
     case CURLE_OUT_OF_MEMORY:
       return OutOfMemory();
     default:
-      return {StatusCode::BadReply, text};
+      return Status::BadReply(text);
   }
 }
 
-Status OutOfMemory() { return {StatusCode::SystemError, "out of memory"}; }
+Status OutOfMemory() { return Status::SystemError("out of memory"); }
 
 }  // namespace signmaker::platform::curl

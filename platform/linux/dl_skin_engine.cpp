@@ -22,8 +22,8 @@ namespace {
 Status HoldsExactly(int fd, std::span<const std::uint8_t> expected) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return ErrnoStatus(errno);
-  if (!S_ISREG(status.st_mode)) return {StatusCode::NotRegularFile, "not a regular file"};
-  const Status differs(StatusCode::Mismatch, "its bytes are not the program's own engine");
+  if (!S_ISREG(status.st_mode)) return Status::NotRegularFile("not a regular file");
+  const Status differs = Status::Mismatch("its bytes are not the program's own engine");
   if (static_cast<std::uint64_t>(status.st_size) != expected.size()) return differs;
   std::uint8_t buffer[65536];
   std::size_t at = 0;
@@ -56,13 +56,13 @@ class DlSkinEngine final : public SkinEngine {
     void* library = ::dlopen(viaDescriptor.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
       const char* why = ::dlerror();
-      return {StatusCode::NotLoaded, CodeConversion::Default().Utf8ToGbk(why != nullptr ? why : "dlopen failed")};
+      return Status::NotLoaded(CodeConversion::Default().Utf8ToGbk(why != nullptr ? why : "dlopen failed"));
     }
     using AttachEntry = int (*)(const char*, const char*);
     const auto entry = reinterpret_cast<AttachEntry>(::dlsym(library, "SkinH_AttachEx"));
     if (entry == nullptr) {
       ::dlclose(library);
-      return {StatusCode::NotLoaded, "the library has no SkinH_AttachEx"};
+      return Status::NotLoaded("the library has no SkinH_AttachEx");
     }
     // The engine takes the skin file's path as GBK text. When GBK cannot write it, the
     // engine is given the /proc path of a descriptor of the file, opened here and kept
@@ -78,7 +78,7 @@ class DlSkinEngine final : public SkinEngine {
     // The library stays loaded for the rest of the run: it has worked on the window
     // system's state, and unloading such a library is not safe.
     if (entry(skinText.c_str(), password.c_str()) == 0) {
-      return {StatusCode::InvalidArgument, "the engine could not apply the skin file"};
+      return Status::InvalidArgument("the engine could not apply the skin file");
     }
     return {};
   }

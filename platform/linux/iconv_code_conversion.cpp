@@ -66,7 +66,7 @@ Status Run(std::string_view input, std::string_view from, std::string_view to, S
            std::string_view replacement, std::size_t reserve, Output& output) {
   const IconvDescriptor converter = OpenConverter(from, to);
   if (!converter) {
-    return {StatusCode::NotConvertible, "no conversion from " + Text(from) + " to " + Text(to)};
+    return Status::NotConvertible("no conversion from " + Text(from) + " to " + Text(to));
   }
   output.reserve(reserve);
   char chunk[4096];
@@ -80,8 +80,8 @@ Status Run(std::string_view input, std::string_view from, std::string_view to, S
     AppendBytes(output, chunk, sizeof chunk - outLeft);
     if (error == 0 || error == E2BIG) continue;
     if (skip == nullptr) {
-      return {StatusCode::NotConvertible, "byte " + std::to_string(input.size() - inLeft) + " is no " +
-                                              Text(from) + " character that " + Text(to) + " can hold"};
+      return Status::NotConvertible("byte " + std::to_string(input.size() - inLeft) + " is no " + Text(from) +
+                                    " character that " + Text(to) + " can hold");
     }
     // EILSEQ: an invalid or unwritable unit; EINVAL: a unit cut off at the end.
     const std::size_t count =

@@ -75,13 +75,13 @@ class PosixFile final : public OutputFile {
   // block is allocated here, where a full disk is an ordinary failure.
   Status Map(std::int64_t size, std::unique_ptr<FileMapping>* mapping) override {
     mapping->reset();
-    if (size < 0) return {StatusCode::InvalidArgument, "a negative size"};
+    if (size < 0) return Status::InvalidArgument("a negative size");
     if (::ftruncate(fd_.Get(), static_cast<off_t>(size)) != 0) return ErrnoStatus(errno);
     if (size > 0) {
       if (const int error = ::posix_fallocate(fd_.Get(), 0, static_cast<off_t>(size)); error != 0) {
         [[maybe_unused]] const int emptied = ::ftruncate(fd_.Get(), 0);
         if (error == ENOSPC || error == EDQUOT) {
-          return {StatusCode::NoSpace, "no room on the disk for " + std::to_string(size) + " bytes"};
+          return Status::NoSpace("no room on the disk for " + std::to_string(size) + " bytes");
         }
         return ErrnoStatus(error);
       }
@@ -95,14 +95,14 @@ class PosixFile final : public OutputFile {
   // rename() takes the link at the new name away rather than following it. The old
   // name is looked at first, so that a file put in ours' place is not moved instead.
   Status Publish(const Path& path) override {
-    if (!NamesTheFile(name_, fd_.Get())) return {StatusCode::NotRegularFile, "the file was replaced meanwhile"};
+    if (!NamesTheFile(name_, fd_.Get())) return Status::NotRegularFile("the file was replaced meanwhile");
     if (::rename(name_.c_str(), path.Native().c_str()) != 0) return ErrnoStatus(errno);
     name_ = path.Native();
     return {};
   }
 
   Status Discard() override {
-    if (!NamesTheFile(name_, fd_.Get())) return {StatusCode::NotRegularFile, "the file was replaced meanwhile"};
+    if (!NamesTheFile(name_, fd_.Get())) return Status::NotRegularFile("the file was replaced meanwhile");
     if (::unlink(name_.c_str()) != 0) return ErrnoStatus(errno);
     return {};
   }
@@ -116,7 +116,7 @@ class PosixKernel final : public Kernel {
  public:
   Status CreateOutputFile(const Path& path, std::unique_ptr<OutputFile>* file) override {
     file->reset();
-    if (path.Empty()) return {StatusCode::InvalidArgument, "an empty path"};
+    if (path.Empty()) return Status::InvalidArgument("an empty path");
     std::string name = path.Native();
     // O_NOFOLLOW: a link in the file's place fails the open instead of leading the
     // write elsewhere. O_NONBLOCK: a pipe in its place does not hold the caller; it
@@ -126,7 +126,7 @@ class PosixKernel final : public Kernel {
     if (!fd.Valid()) return ErrnoStatus(errno);
     struct stat status {};
     if (::fstat(fd.Get(), &status) != 0) return ErrnoStatus(errno);
-    if (!S_ISREG(status.st_mode)) return {StatusCode::NotRegularFile, "not a regular file"};
+    if (!S_ISREG(status.st_mode)) return Status::NotRegularFile("not a regular file");
     if (::ftruncate(fd.Get(), 0) != 0) return ErrnoStatus(errno);
     *file = std::make_unique<PosixFile>(std::move(fd), std::move(name));
     return {};

@@ -103,7 +103,7 @@ Status MakeFolders(const std::string& path) {
   }
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) return failed(errno);
-  if (!S_ISDIR(status.st_mode)) return {StatusCode::NotRegularFile, name + " is no folder"};
+  if (!S_ISDIR(status.st_mode)) return Status::NotRegularFile(name + " is no folder");
   return {};
 }
 
@@ -115,7 +115,7 @@ Status SetExtendedAttribute(const Path& path, const char* name, std::string_view
   if (!file.Valid()) return ErrnoStatus(errno);
   struct stat status {};
   if (fstat(file.Get(), &status) != 0) return ErrnoStatus(errno);
-  if (!S_ISREG(status.st_mode)) return {StatusCode::NotRegularFile, "not a regular file"};
+  if (!S_ISREG(status.st_mode)) return Status::NotRegularFile("not a regular file");
   if (fsetxattr(file.Get(), name, value.data(), value.size(), 0) != 0) return ErrnoStatus(errno);
   return {};
 }
@@ -143,7 +143,7 @@ class PosixRuntime final : public Runtime {
     const std::string home = HomeFolder();
     std::string desktop = DesktopFromUserDirs(home);
     if (desktop.empty()) {
-      if (home.empty()) return {StatusCode::SystemError, "no home folder"};
+      if (home.empty()) return Status::SystemError("no home folder");
       desktop = home + "/Desktop";
     }
     while (desktop.size() > 1 && desktop.back() == '/') desktop.pop_back();
@@ -151,8 +151,8 @@ class PosixRuntime final : public Runtime {
     std::filesystem::create_directories(desktop, error);
     if (!std::filesystem::is_directory(desktop, error)) {
       const Text name = Path(desktop).ToGbk();
-      if (error) return {StatusCode::SystemError, name + ": " + ErrnoStatus(error.value()).Reason()};
-      return {StatusCode::NotRegularFile, name + " is no folder"};
+      if (error) return Status::SystemError(name + ": " + ErrnoStatus(error.value()).Reason());
+      return Status::NotRegularFile(name + " is no folder");
     }
     *folder = Path(desktop + "/");
     return {};
@@ -165,7 +165,7 @@ class PosixRuntime final : public Runtime {
       cache = xdg;
     } else {
       const std::string home = HomeFolder();
-      if (home.empty()) return {StatusCode::SystemError, "no home folder"};
+      if (home.empty()) return Status::SystemError("no home folder");
       cache = home + "/.cache";
     }
     while (cache.size() > 1 && cache.back() == '/') cache.pop_back();
@@ -181,7 +181,7 @@ class PosixRuntime final : public Runtime {
   Status WriteFile(const Path& path, const Bytes& bytes) override {
     const std::string folder = FolderOf(path).Native();
     const std::string base = path.Native().substr(folder.size());
-    if (base.empty() || base == "." || base == "..") return {StatusCode::InvalidArgument, "no file name"};
+    if (base.empty() || base == "." || base == "..") return Status::InvalidArgument("no file name");
     std::string temporary = folder + "." + base + ".XXXXXX";
     FileDescriptor file(mkostemp(temporary.data(), O_CLOEXEC));
     if (!file.Valid()) return ErrnoStatus(errno);
@@ -192,7 +192,7 @@ class PosixRuntime final : public Runtime {
       const ssize_t n = write(file.Get(), bytes.data() + written, bytes.size() - written);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        status = n < 0 ? ErrnoStatus(errno) : Status(StatusCode::NoSpace, "the disk took no more bytes");
+        status = n < 0 ? ErrnoStatus(errno) : Status::NoSpace("the disk took no more bytes");
       } else {
         written += static_cast<std::size_t>(n);
       }

@@ -15,13 +15,13 @@ Status ErrnoStatus(int error) {
   switch (error) {
     case ENOSPC:
     case EDQUOT:
-      return {StatusCode::NoSpace, reason};
+      return Status::NoSpace(reason);
     case ELOOP:
-      return {StatusCode::NotRegularFile, "a link is in the file's place"};
+      return Status::NotRegularFile("a link is in the file's place");
     case EISDIR:
-      return {StatusCode::NotRegularFile, "a folder is in the file's place"};
+      return Status::NotRegularFile("a folder is in the file's place");
     default:
-      return {StatusCode::SystemError, reason};
+      return Status::SystemError(reason);
   }
 }
 

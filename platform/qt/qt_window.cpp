@@ -1,6 +1,9 @@
 #include "platform/qt/qt_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -16,6 +19,7 @@
 
 #include "platform/lost_characters.h"
 #include "platform/picture_limits.h"
+#include "platform/qt/focus_ring.h"
 #include "platform/qt/picture_box.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/report_list.h"
@@ -144,6 +148,7 @@ QtWindow::QtWindow(const WindowDef& definition)
 }
 
 QtWindow::~QtWindow() {
+  SetBusy(false);
   // The widgets go first, while the handlers that their signals reach still exist.
   form_.reset();
 }
@@ -157,15 +162,18 @@ void QtWindow::Build() {
   for (const ControlDef& control : definition.controls) AddControl(control);
   Place();
 
-  // Tab order as defined: every enabled tab stop, in the order of the definition.
+  // Tab order as defined: every enabled tab stop, in the order of the definition, but
+  // for those that never show.
   QWidget* previous = nullptr;
   for (const ControlDef& control : definition.controls) {
-    if (!control.tabStop || control.kind == ControlKind::Timer) continue;
+    if (!control.tabStop || control.kind == ControlKind::Timer || LiesOutside(definition, control)) continue;
     auto* widget = Find<QWidget>(control.name, control.kind);
     if (widget == nullptr) continue;
     if (previous != nullptr) QWidget::setTabOrder(previous, widget);
     previous = widget;
   }
+  new WindowInput(form_.get(), *this);
+  new FocusRing(form_.get(), [this](const QWidget& widget) { return !ControlName(widget).empty(); });
   QObject::connect(form_.get(), &QDialog::finished, form_.get(), [this] {
     for (auto& [name, control] : controls_) {
       if (control.kind == ControlKind::Timer) static_cast<QTimer*>(control.object)->stop();
@@ -239,11 +247,15 @@ void QtWindow::AddControl(const ControlDef& control) {
   widget->setObjectName(ToQString(name));
   widget->setGeometry(control.x, control.y, control.width, control.height);
   widget->setEnabled(control.enabled);
-  if (!control.tabStop) {
+  if (LiesOutside(definition_, control)) {
+    // Never seen, so never to be landed on unseen.
+    widget->setFocusPolicy(Qt::NoFocus);
+  } else if (!control.tabStop) {
     widget->setFocusPolicy(control.kind == ControlKind::PictureBox ? Qt::NoFocus : Qt::ClickFocus);
   } else if (control.kind == ControlKind::PictureBox) {
     widget->setFocusPolicy(Qt::StrongFocus);
   }
+  widget->setAccessibleName(ToQString(AccessibleNameOf(control)));
   if (control.fontPixels > 0) {
     QFont font(QString::fromUtf8(CjkFontFamily));
     font.setPixelSize(control.fontPixels);
@@ -330,6 +342,26 @@ bool QtWindow::IsChecked(std::string_view control) const {
   return box != nullptr && box->isChecked();
 }
 
+void QtWindow::SetEnabled(std::string_view control, bool enabled) {
+  // A disabled widget hands the focus on to the next one by itself.
+  const auto found = controls_.find(control);
+  if (found != controls_.end() && found->second.object->isWidgetType()) {
+    static_cast<QWidget*>(found->second.object)->setEnabled(enabled);
+  }
+}
+
+void QtWindow::SetBusy(bool busy) {
+  // The application's override cursor: it shows over every widget of the window, whatever
+  // cursor a widget has of its own.
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
 Status QtWindow::SetPicture(std::string_view control, Bytes bytes) {
   auto* picture = Find<PictureBox>(control, ControlKind::PictureBox);
   if (picture == nullptr) return NoPictureArea(control);
@@ -403,5 +435,24 @@ void QtWindow::RunModal() {
 }
 
 void QtWindow::Close() { form_->close(); }
+
+bool QtWindow::ChooseSaveFile(const Text& title, const Path& folder, const Text& name, Path* chosen) {
+  // Qt's own dialog, the same on every desktop.
+  QFileDialog dialog(form_.get(), ToQString(title), QString::fromStdString(folder.Native()));
+  dialog.setObjectName(QStringLiteral("SaveFileDialog"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  const QString fileName = ToQString(name);
+  const QString suffix = QFileInfo(fileName).suffix();
+  if (!suffix.isEmpty()) {
+    dialog.setNameFilters({QStringLiteral("*.") + suffix, QStringLiteral("*")});
+    dialog.setDefaultSuffix(suffix);
+  }
+  dialog.selectFile(fileName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  *chosen = Path(QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString());
+  return true;
+}
 
 }  // namespace signmaker::platform::qt

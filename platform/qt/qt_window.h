@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/qt/window_input.h"
 #include "platform/window_handlers.h"
 #include "platform/window_toolkit.h"
 
@@ -26,7 +27,7 @@ class FormWidget final : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 };
 
-class QtWindow final : public HandledWindow {
+class QtWindow final : public HandledWindow, private InputTarget {
  public:
   explicit QtWindow(const WindowDef& definition);
   ~QtWindow() override;
@@ -37,6 +38,8 @@ class QtWindow final : public HandledWindow {
   void SetText(std::string_view control, const Text& text) override;
   std::u32string CharactersLost(std::string_view control) const override;
   bool IsChecked(std::string_view control) const override;
+  void SetEnabled(std::string_view control, bool enabled) override;
+  void SetBusy(bool busy) override;
   Status SetPicture(std::string_view control, Bytes bytes) override;
   Bytes Picture(std::string_view control) const override;
   void RemoveAllRows(std::string_view list) override;
@@ -49,11 +52,12 @@ class QtWindow final : public HandledWindow {
   void Show() override;
   void RunModal() override;
   void Close() override;
+  bool ChooseSaveFile(const Text& title, const Path& folder, const Text& name, Path* chosen) override;
 
   // The top-level widget, and the name of the control that `widget` is or is part of
   // (empty for none), for tests that drive the window.
   FormWidget& widget() const { return *form_; }
-  Text ControlName(const QWidget& widget) const;
+  Text ControlName(const QWidget& widget) const override;
 
  private:
   struct Control {
@@ -70,9 +74,19 @@ class QtWindow final : public HandledWindow {
   void Place();
   void Created();
 
+  // InputTarget
+  bool Shortcut(platform::Shortcut shortcut) override { return RaiseShortcut(shortcut); }
+  std::vector<Text> MenuTexts(const Text& control) const override { return ContextMenuTexts(control); }
+  void MenuChosen(const Text& control, int index) override { RaiseMenuItem(control, index); }
+  bool DragsOut(const Text& control) const override { return HandledWindow::DragsOut(control); }
+  std::optional<DraggedFile> FileToDrag(const Text& control) const override {
+    return HandledWindow::FileToDrag(control);
+  }
+
   const WindowDef definition_;
   std::unique_ptr<FormWidget> form_;
   std::map<Text, Control, std::less<>> controls_;
+  bool busy_ = false;
 };
 
 }  // namespace signmaker::platform::qt

@@ -1,14 +1,19 @@
 #include "platform/qt/qt_window_toolkit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDirIterator>
 #include <QIcon>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QUrl>
 
 #include <utility>
 
+#include "platform/picture_format.h"
+#include "platform/png/png_writer.h"
+#include "platform/qt/picture_box.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_window.h"
 
@@ -16,6 +21,22 @@ namespace signmaker::platform::qt {
 namespace {
 
 constexpr int DefaultFontPixels = 12;
+
+// The MIME type of a picture format; empty for none.
+QString MimeTypeOf(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Png: return QStringLiteral("image/png");
+    case PictureFormat::Jpeg: return QStringLiteral("image/jpeg");
+    case PictureFormat::Bmp: return QStringLiteral("image/bmp");
+    case PictureFormat::Gif: return QStringLiteral("image/gif");
+    case PictureFormat::None: break;
+  }
+  return {};
+}
+
+QByteArray ToByteArray(const Bytes& bytes) {
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
 
 void StartApplication() {
   if (QApplication::instance() != nullptr) return;
@@ -69,6 +90,23 @@ void QtWindowToolkit::PostToWindowThread(std::function<void()> task) {
 
 void QtWindowToolkit::OpenUrl(const Text& url) {
   QDesktopServices::openUrl(QUrl(ToQString(url)));
+}
+
+Status QtWindowToolkit::CopyPicture(const Bytes& picture) {
+  const QImage image = DecodePicture(picture).convertToFormat(QImage::Format_RGBA8888);
+  if (image.isNull()) return Status::NotPicture("the bytes show as no picture");
+  const Bytes png = png::EncodePngRgba(static_cast<unsigned>(image.width()), static_cast<unsigned>(image.height()),
+                                       image.constBits());
+  if (png.empty()) return Status::SystemError("the picture could not be written as PNG");
+  // What programs paste: PNG, the picture that Qt programs take (and that the system's
+  // clipboard offers in its other picture types), and the bytes as they came.
+  auto* data = new QMimeData;
+  data->setImageData(image);
+  data->setData(QStringLiteral("image/png"), ToByteArray(png));
+  const PictureFormat format = PictureFormatOf(picture);
+  if (format != PictureFormat::Png) data->setData(MimeTypeOf(format), ToByteArray(picture));
+  QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+  return {};
 }
 
 }  // namespace signmaker::platform::qt

@@ -17,6 +17,7 @@ class QtWindowToolkit final : public WindowToolkit {
   int RunMessageLoop() override;
   void PostToWindowThread(std::function<void()> task) override;
   void OpenUrl(const Text& url) override;
+  Status CopyPicture(const Bytes& picture) override;
 };
 
 }  // namespace signmaker::platform::qt

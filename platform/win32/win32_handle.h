@@ -1,6 +1,6 @@
 #pragma once
 // The Windows instances of the one handle owner (platform/unique_handle.h): kernel
-// objects, windows, GDI objects and COM references. Internet handles have theirs in
+// objects, windows, menus, global memory, GDI objects and COM references. Internet handles have theirs in
 // internet_handle.h, so that only WinInet's users include WinInet.
 
 #include <windows.h>
@@ -25,6 +25,23 @@ struct WindowTraits {
   static bool Close(HWND window) { return ::DestroyWindow(window) != 0; }
 };
 using UniqueWindow = UniqueHandle<WindowTraits>;
+
+struct MenuTraits {
+  using Handle = HMENU;
+  static HMENU None() { return nullptr; }
+  static bool IsNone(HMENU menu) { return menu == nullptr; }
+  static bool Close(HMENU menu) { return ::DestroyMenu(menu) != 0; }
+};
+using UniqueMenu = UniqueHandle<MenuTraits>;
+
+// Memory of GlobalAlloc, as the clipboard takes it.
+struct GlobalMemoryTraits {
+  using Handle = HGLOBAL;
+  static HGLOBAL None() { return nullptr; }
+  static bool IsNone(HGLOBAL memory) { return memory == nullptr; }
+  static bool Close(HGLOBAL memory) { return ::GlobalFree(memory) == nullptr; }
+};
+using GlobalMemory = UniqueHandle<GlobalMemoryTraits>;
 
 // A GDI object of type T (a font, brush, bitmap, region...), deleted when it goes.
 template <typename T>

@@ -1,11 +1,13 @@
 #include "platform/win32_ui/win32_toolkit.h"
 
 #include <commctrl.h>
+#include <ole2.h>
 #include <shellapi.h>
 
 #include <utility>
 
 #include "platform/win32/wide_text.h"
+#include "platform/win32_ui/win32_clipboard.h"
 #include "platform/win32_ui/win32_picture.h"
 
 namespace signmaker::platform::win32 {
@@ -17,7 +19,7 @@ constexpr UINT RunTasksMessage = WM_APP + 1;
 
 }  // namespace
 
-Win32WindowToolkit::Win32WindowToolkit() {
+Win32WindowToolkit::Win32WindowToolkit() : oleReady_(SUCCEEDED(::OleInitialize(nullptr))) {
   INITCOMMONCONTROLSEX controls{sizeof controls,
                                 ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES};
   ::InitCommonControlsEx(&controls);
@@ -37,7 +39,10 @@ Win32WindowToolkit::Win32WindowToolkit() {
       ::CreateWindowExW(0, TasksClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this));
 }
 
-Win32WindowToolkit::~Win32WindowToolkit() = default;
+Win32WindowToolkit::~Win32WindowToolkit() {
+  tasksWindow_.Reset();
+  if (oleReady_) ::OleUninitialize();
+}
 
 std::unique_ptr<Window> Win32WindowToolkit::OpenWindow(const WindowDef& definition) {
   return std::make_unique<Win32Window>(definition, static_cast<ShownWindows&>(*this));
@@ -65,6 +70,10 @@ void Win32WindowToolkit::PostToWindowThread(std::function<void()> task) {
 
 void Win32WindowToolkit::OpenUrl(const Text& url) {
   ::ShellExecuteW(nullptr, L"open", Wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+Status Win32WindowToolkit::CopyPicture(const Bytes& picture) {
+  return PutPictureOnClipboard(tasksWindow_.Get(), picture);
 }
 
 LRESULT CALLBACK Win32WindowToolkit::TasksProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

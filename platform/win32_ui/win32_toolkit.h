@@ -15,8 +15,8 @@ namespace signmaker::platform::win32 {
 
 class Win32WindowToolkit final : public WindowToolkit, private ShownWindows {
  public:
-  // Makes the common controls ready, registers the window classes and creates the
-  // toolkit's own message window. The thread that constructs it is the window thread.
+  // Makes OLE and the common controls ready, registers the window classes and creates
+  // the toolkit's own message window. The thread that constructs it is the window thread.
   Win32WindowToolkit();
   ~Win32WindowToolkit() override;
   Win32WindowToolkit(const Win32WindowToolkit&) = delete;
@@ -27,6 +27,7 @@ class Win32WindowToolkit final : public WindowToolkit, private ShownWindows {
   int RunMessageLoop() override;
   void PostToWindowThread(std::function<void()> task) override;
   void OpenUrl(const Text& url) override;
+  Status CopyPicture(const Bytes& picture) override;
 
  private:
   static LRESULT CALLBACK TasksProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -35,6 +36,7 @@ class Win32WindowToolkit final : public WindowToolkit, private ShownWindows {
   // Runs the queued tasks, oldest first, until the queue is empty.
   void RunTasks();
 
+  bool oleReady_ = false;  // OLE, for dragging files out and the system's dialogs
   int shownWindows_ = 0;
   std::mutex tasksLock_;
   std::deque<std::function<void()>> tasks_;

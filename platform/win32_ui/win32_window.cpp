@@ -1,8 +1,11 @@
 #include "platform/win32_ui/win32_window.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
+#include <windowsx.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -10,8 +13,10 @@
 #include "platform/lost_characters.h"
 #include "platform/picture_limits.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32_ui/win32_accessible.h"
 #include "platform/win32_ui/win32_controls.h"
 #include "platform/win32_ui/win32_dpi.h"
+#include "platform/win32_ui/win32_drag.h"
 #include "platform/win32_ui/win32_list.h"
 #include "platform/win32_ui/win32_picture.h"
 #include "platform/window_layout.h"
@@ -27,6 +32,21 @@ constexpr UINT RowFocusedMessage = WM_APP + 1;
 // Sent to the form for a Tab key that leaves the control with the focus; wParam is TRUE
 // when Shift is down.
 constexpr UINT TabKeyMessage = WM_APP + 2;
+// Sent to the form for any other key pressed in it; lParam is the MSG. The answer is
+// TRUE when the form took the key.
+constexpr UINT KeyDownMessage = WM_APP + 3;
+
+// The system's pointers.
+constexpr WORD ArrowCursor = 32512;
+constexpr WORD HandCursor = 32649;
+constexpr WORD BusyArrowCursor = 32650;  // an arrow with an hourglass: working, still taking input
+
+bool KeyHeld(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
+
+// The ring round the control with the focus, at 96 DPI: its width, and how far inside
+// the control's edges it lies, clear of the control's frame.
+constexpr int FocusRingPixels = 2;
+constexpr int FocusRingInset = 2;
 
 // The frame of the program's windows: a caption with the system menu and the minimise
 // button, a fixed border.
@@ -86,7 +106,7 @@ bool RegisterFormClass(HINSTANCE instance) {
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = &Win32Window::FormProc;
   windowClass.hInstance = instance;
-  windowClass.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
+  windowClass.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(ArrowCursor));
   windowClass.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = FormClass;
@@ -104,6 +124,10 @@ bool PumpMessage() {
     // Tab walks the window's own order of tab stops, that of its definition, which the
     // dialog keys would not: they never stop at a control that holds others (the tab
     // control).
+    if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) &&
+        ::SendMessageW(root, KeyDownMessage, 0, reinterpret_cast<LPARAM>(&message)) != 0) {
+      return true;
+    }
     if (message.message == WM_KEYDOWN && message.wParam == VK_TAB) {
       const LRESULT wanted = ::SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam,
                                             reinterpret_cast<LPARAM>(&message));
@@ -137,6 +161,8 @@ void Win32Window::Build() {
   if (!window_) return;
   for (const ControlDef& control : definition_.controls) AddControl(control);
   Place(WindowDpi(window_.Get()), nullptr);
+  // The focus shows from the start, not only once the keyboard has been used.
+  ::SendMessageW(window_.Get(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 }
 
 void Win32Window::AddControl(const ControlDef& definition) {
@@ -160,6 +186,10 @@ void Win32Window::AddControl(const ControlDef& definition) {
   }
   control.window = CreateControlWindow(definition, parent, control.id);
   if (control.window == nullptr) return;
+  // A control that never shows is no tab stop: the user would land on it unseen.
+  if (LiesOutside(definition_, definition)) {
+    ::SetWindowLongW(control.window, GWL_STYLE, ::GetWindowLongW(control.window, GWL_STYLE) & ~WS_TABSTOP);
+  }
   // The colours of the controls that ask their parent for them (the picture area does so
   // for its background as a static control would).
   if (definition.kind == ControlKind::EditBox || definition.kind == ControlKind::CheckBox ||
@@ -182,6 +212,7 @@ void Win32Window::AddControl(const ControlDef& definition) {
 }
 
 void Win32Window::Place(int dpi, const POINT* position) {
+  dpi_ = dpi;
   // The fonts first: the tab strip's height, and so the page's place, depends on them.
   UniqueFont defaultFont(CreateDefaultFont(dpi));
   std::map<int, UniqueFont> cjkFonts;
@@ -369,6 +400,20 @@ LRESULT Win32Window::HandleFormMessage(UINT message, WPARAM wParam, LPARAM lPara
     case TabKeyMessage:
       FocusNextTabStop(wParam != 0);
       return 0;
+    case KeyDownMessage:
+      return KeyDown(*reinterpret_cast<const MSG*>(lParam)) ? TRUE : FALSE;
+    case WM_SETCURSOR:
+      // Over the form itself and over its disabled controls, which ask it.
+      if (BusyCursor()) return TRUE;
+      break;
+    case WM_CHANGEUISTATE:
+      // The focus stays shown whatever asks to hide it.
+      if (LOWORD(wParam) == UIS_SET && (HIWORD(wParam) & UISF_HIDEFOCUS) != 0) {
+        const WORD others = HIWORD(wParam) & ~UISF_HIDEFOCUS;
+        if (others == 0) return 0;
+        wParam = MAKEWPARAM(UIS_SET, others);
+      }
+      break;
     case WM_GETMINMAXINFO: {
       // The window keeps the size of its layout, as a dialog box does, where the system
       // would cut it to a screen smaller than it.
@@ -419,10 +464,26 @@ LRESULT CALLBACK Win32Window::ControlProc(HWND window, UINT message, WPARAM wPar
   const auto* control = reinterpret_cast<const Control*>(data);
   if (message == WM_NCDESTROY) {
     ::RemoveWindowSubclass(window, &Win32Window::ControlProc, ControlSubclassId);
+  } else if (message == WM_GETOBJECT) {
+    if (const LRESULT answer =
+            AnswerAccessibleObject(window, wParam, lParam, Wide(AccessibleNameOf(*control->definition)))) {
+      return answer;
+    }
   } else if (control->owner->ControlMessage(*control, message, wParam, lParam)) {
     return TRUE;
   }
+  // A control may leave the clipping of a print's DC narrowed (an edit box to its text).
+  const int printState = message == WM_PRINTCLIENT ? ::SaveDC(reinterpret_cast<HDC>(wParam)) : 0;
   LRESULT result = ::DefSubclassProc(window, message, wParam, lParam);
+  if (printState != 0) ::RestoreDC(reinterpret_cast<HDC>(wParam), printState);
+  // The ring of the focus goes over what the control painted, after a paint and after
+  // the input that an edit box or a list answers by painting at once.
+  if (message == WM_PAINT || message == WM_PRINTCLIENT || message == WM_CHAR || message == WM_KEYDOWN ||
+      message == WM_LBUTTONUP || (message == WM_MOUSEMOVE && (wParam & MK_LBUTTON) != 0)) {
+    control->owner->DrawFocusRing(*control, message == WM_PRINTCLIENT ? reinterpret_cast<HDC>(wParam) : nullptr);
+  } else if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
+    ::InvalidateRect(window, nullptr, TRUE);
+  }
   // Tab leaves a multi-line box instead of going into its text.
   if (message == WM_GETDLGCODE && control->definition->kind == ControlKind::EditBox && control->definition->multiLine) {
     result &= ~static_cast<LRESULT>(DLGC_WANTTAB);
@@ -433,29 +494,138 @@ LRESULT CALLBACK Win32Window::ControlProc(HWND window, UINT message, WPARAM wPar
 }
 
 bool Win32Window::ControlMessage(const Control& control, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETCURSOR && BusyCursor()) return true;
   if (IsLockedEdit(*control.definition)) return LockedEditMessage(control, message, wParam);
+  const Text& name = control.definition->name;
   switch (message) {
     case WM_SETCURSOR:
       // The hand over the control's own area; its header and the like keep theirs.
       if (control.definition->handCursor && LOWORD(lParam) == HTCLIENT &&
           reinterpret_cast<HWND>(wParam) == control.window) {
-        ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32649)));  // the hand
+        ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(HandCursor)));
         return true;
       }
       return false;
     case WM_LBUTTONDOWN:
+      // A press on a control that files are dragged out of: the drag begins when the
+      // mouse moves far enough with the button down.
+      if (DragsOut(name)) {
+        dragFrom_ = DragFrom{control.window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}};
+        ::SetCapture(control.window);
+      }
+      [[fallthrough]];
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
       // The handler runs first; the press then has its usual effect on the box.
       if (control.definition->kind == ControlKind::EditBox) {
         const bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK;
-        RaisePressed(control.definition->name, left ? MouseButton::Left : MouseButton::Right);
+        RaisePressed(name, left ? MouseButton::Left : MouseButton::Right);
       }
       return false;
+    case WM_MOUSEMOVE:
+      if (dragFrom_ && dragFrom_->control == control.window && (wParam & MK_LBUTTON) != 0 &&
+          (std::abs(GET_X_LPARAM(lParam) - dragFrom_->at.x) > ::GetSystemMetrics(SM_CXDRAG) ||
+           std::abs(GET_Y_LPARAM(lParam) - dragFrom_->at.y) > ::GetSystemMetrics(SM_CYDRAG))) {
+        dragFrom_.reset();
+        ::ReleaseCapture();
+        if (const std::optional<DraggedFile> file = FileToDrag(name)) DragFileOut(*file);
+        return true;
+      }
+      return false;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+      if (dragFrom_ && dragFrom_->control == control.window) {
+        dragFrom_.reset();
+        if (message == WM_LBUTTONUP) ::ReleaseCapture();
+      }
+      return false;
+    case WM_CONTEXTMENU:
+      return ContextMenu(control, lParam);
     default:
       return false;
   }
+}
+
+bool Win32Window::KeyDown(const MSG& key) {
+  const bool control = KeyHeld(VK_CONTROL), alt = KeyHeld(VK_MENU), shift = KeyHeld(VK_SHIFT);
+  if (alt || shift) return false;
+  const Control* focused = FindByWindow(key.hwnd);
+  switch (key.wParam) {
+    case VK_ESCAPE:
+      return !control && RaiseShortcut(Shortcut::Escape);
+    case VK_RETURN:
+      if (control) return RaiseShortcut(Shortcut::CtrlReturn);
+      // Return presses the focused button, as Space does.
+      if (focused != nullptr && focused->definition->kind == ControlKind::Button &&
+          ::IsWindowEnabled(focused->window)) {
+        RaiseClicked(focused->definition->name);
+        return true;
+      }
+      return false;
+    case 'S':
+      return control && RaiseShortcut(Shortcut::CtrlS);
+    case 'C':
+      // An edit box copies its own selection.
+      if (focused != nullptr && focused->definition->kind == ControlKind::EditBox) return false;
+      return control && RaiseShortcut(Shortcut::CtrlC);
+    default:
+      return false;
+  }
+}
+
+bool Win32Window::ContextMenu(const Control& control, LPARAM at) {
+  const std::vector<Text> texts = ContextMenuTexts(control.definition->name);
+  if (texts.empty()) return false;
+  UniqueMenu menu(::CreatePopupMenu());
+  if (!menu) return true;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    ::AppendMenuW(menu.Get(), MF_STRING, i + 1, Wide(texts[i]).c_str());
+  }
+  POINT where{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+  if (at == -1) {
+    // From the keyboard: below the control's top left corner.
+    where = POINT{0, 0};
+    ::ClientToScreen(control.window, &where);
+  }
+  // The name outlives the control's record should the window change while the menu is open.
+  const Text name = control.definition->name;
+  const auto chosen = static_cast<int>(::TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                                                        where.x, where.y, 0, window_.Get(), nullptr));
+  if (chosen > 0) RaiseMenuItem(name, chosen - 1);
+  return true;
+}
+
+void Win32Window::DrawFocusRing(const Control& control, HDC given) const {
+  if (::GetFocus() != control.window) return;
+  RECT ring{};
+  if (control.definition->kind == ControlKind::TabControl) {
+    // Round the current tab of the strip, not round the page.
+    const auto current = ::SendMessageW(control.window, TCM_GETCURSEL, 0, 0);
+    if (current < 0 || !::SendMessageW(control.window, TCM_GETITEMRECT, current, reinterpret_cast<LPARAM>(&ring))) return;
+  } else {
+    ::GetClientRect(control.window, &ring);
+  }
+  HDC dc = given != nullptr ? given : ::GetDC(control.window);
+  if (dc == nullptr) return;
+  // Inside the control's own frame, which stays as it is: the highlight outside, its
+  // text colour inside, so that one of them stands out on any ground.
+  const int inset = ScaledPixels(FocusRingInset, dpi_);
+  ::InflateRect(&ring, -inset, -inset);
+  const int width = std::max(1, ScaledPixels(FocusRingPixels, dpi_) / 2);
+  for (const int colour : {COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT}) {
+    for (int i = 0; i < width; ++i) {
+      ::FrameRect(dc, &ring, ::GetSysColorBrush(colour));
+      ::InflateRect(&ring, -1, -1);
+    }
+  }
+  if (given == nullptr) ::ReleaseDC(control.window, dc);
+}
+
+bool Win32Window::BusyCursor() const {
+  if (!busy_) return false;
+  ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(BusyArrowCursor)));
+  return true;
 }
 
 bool Win32Window::LockedEditMessage(const Control& control, UINT message, WPARAM wParam) {
@@ -469,7 +639,7 @@ bool Win32Window::LockedEditMessage(const Control& control, UINT message, WPARAM
       return true;
     }
     case WM_SETCURSOR:
-      ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));  // the arrow, no text cursor
+      ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(ArrowCursor)));  // no text cursor
       return true;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -541,6 +711,44 @@ std::u32string Win32Window::CharactersLost(std::string_view name) const {
 bool Win32Window::IsChecked(std::string_view name) const {
   const Control* box = Find(name, ControlKind::CheckBox);
   return box != nullptr && ::SendMessageW(box->window, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Win32Window::SetEnabled(std::string_view name, bool enabled) {
+  const auto found = controls_.find(name);
+  if (found == controls_.end() || found->second.window == nullptr) return;
+  HWND control = found->second.window;
+  if (enabled) {
+    ::EnableWindow(control, TRUE);
+    return;
+  }
+  // The focus moves on to the next tab stop, as if Tab had been pressed.
+  HWND focused = ::GetFocus();
+  const bool hadFocus = focused == control || ::IsChild(control, focused);
+  const std::vector<HWND> stops = TabStops();
+  ::EnableWindow(control, FALSE);
+  if (!hadFocus) return;
+  const auto at = std::find(stops.begin(), stops.end(), control);
+  for (std::size_t step = 1; at != stops.end() && step < stops.size(); ++step) {
+    HWND next = stops[(static_cast<std::size_t>(at - stops.begin()) + step) % stops.size()];
+    if (::IsWindowEnabled(next)) {
+      ::SetFocus(next);
+      return;
+    }
+  }
+  ::SetFocus(window_.Get());
+}
+
+void Win32Window::SetBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  // The pointer changes at once when it is over the window, not at its next move.
+  POINT at{};
+  if (::GetCursorPos(&at)) {
+    HWND under = ::WindowFromPoint(at);
+    if (under == window_.Get() || ::IsChild(window_.Get(), under)) {
+      ::SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    }
+  }
 }
 
 Status Win32Window::SetPicture(std::string_view name, Bytes bytes) {
@@ -639,6 +847,33 @@ void Win32Window::RunModal() {
 }
 
 void Win32Window::Close() { Finish(); }
+
+bool Win32Window::ChooseSaveFile(const Text& title, const Path& folder, const Text& name, Path* chosen) {
+  std::wstring file = Path::FromGbk(name).Native();
+  const std::size_t dot = file.rfind(L'.');
+  const std::wstring extension = dot == std::wstring::npos ? std::wstring() : file.substr(dot + 1);
+  // Pairs of a label and its pattern, ended by an empty pair.
+  std::wstring filter;
+  if (!extension.empty()) filter += L"*." + extension + L'\0' + L"*." + extension + L'\0';
+  filter += std::wstring(L"*.*") + L'\0' + L"*.*" + L'\0' + L'\0';
+  file.resize(std::max<std::size_t>(file.size() + 1, 32768), L'\0');
+  const std::wstring caption = Wide(title);
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = window_.Get();
+  dialog.lpstrFilter = filter.c_str();
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.lpstrInitialDir = folder.Empty() ? nullptr : folder.Native().c_str();
+  dialog.lpstrTitle = caption.c_str();
+  dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+  // The program's current directory stays what it was.
+  dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
+                 OFN_NOREADONLYRETURN;
+  if (!::GetSaveFileNameW(&dialog)) return false;
+  *chosen = Path(std::wstring(file.c_str()));
+  return true;
+}
 
 void Win32Window::Finish() {
   if (!window_) return;

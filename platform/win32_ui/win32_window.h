@@ -41,6 +41,8 @@ class Win32Window final : public HandledWindow {
   void SetText(std::string_view control, const Text& text) override;
   std::u32string CharactersLost(std::string_view control) const override;
   bool IsChecked(std::string_view control) const override;
+  void SetEnabled(std::string_view control, bool enabled) override;
+  void SetBusy(bool busy) override;
   Status SetPicture(std::string_view control, Bytes bytes) override;
   Bytes Picture(std::string_view control) const override;
   void RemoveAllRows(std::string_view list) override;
@@ -53,6 +55,7 @@ class Win32Window final : public HandledWindow {
   void Show() override;
   void RunModal() override;
   void Close() override;
+  bool ChooseSaveFile(const Text& title, const Path& folder, const Text& name, Path* chosen) override;
 
   // The top-level window, and a control's child window (null for none), for tests and
   // the harness that drive the window.
@@ -94,6 +97,18 @@ class Win32Window final : public HandledWindow {
   // What a locked edit box (IsLockedEdit) does with a message instead of the edit box;
   // false for a message that it leaves to the edit box.
   bool LockedEditMessage(const Control& control, UINT message, WPARAM wParam);
+  // A key pressed in the window: the shortcuts, and Return on a button. False for a key
+  // that goes on to the control with the focus.
+  bool KeyDown(const MSG& key);
+  // Opens the context menu of `control` at `at` on the screen (-1, -1: below its top left
+  // corner); false when it has none.
+  bool ContextMenu(const Control& control, LPARAM at);
+  // The busy pointer over the window while it is busy; false when not busy.
+  bool BusyCursor() const;
+  // Draws the ring of the focus over `control` when it has the focus: into `dc` when
+  // given (a print of the control), else onto the control. The focus shows on every
+  // control alike, whatever it draws itself.
+  void DrawFocusRing(const Control& control, HDC dc) const;
   // The controls that Tab visits, in the definition's order: tab stops that are visible
   // and enabled.
   std::vector<HWND> TabStops() const;
@@ -108,6 +123,14 @@ class Win32Window final : public HandledWindow {
   bool open_ = false;           // shown and not closed since
   bool modal_ = false;          // open through RunModal
   bool quiet_ = false;          // set while the program itself changes a list's focused row
+  bool busy_ = false;
+  int dpi_ = 96;                // the DPI the window is laid out at
+  // Where the left button went down on a control that files are dragged out of.
+  struct DragFrom {
+    HWND control;
+    POINT at;  // in its client area
+  };
+  std::optional<DragFrom> dragFrom_;
   HWND focusBefore_ = nullptr;  // the control with the focus when the window was last left
   SIZE outerSize_{0, 0};        // the window's size, frame included, at the DPI it is laid out at
   // The fonts of the DPI the window is laid out at: the default one and the CJK font

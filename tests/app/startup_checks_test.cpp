@@ -79,8 +79,8 @@ TEST_F(StartupChecksTest, TheSkinIsWrittenMarkedAndAppliedBeforeTheConnectionTes
 // A skin that is not applied is told, with the first failure that kept it off, and
 // start-up goes on; files left by an earlier start that still serve need no word.
 TEST_F(StartupChecksTest, ASkinNotAppliedIsToldAndStartUpGoesOn) {
-  const platform::Status denied{platform::StatusCode::SystemError, "Permission denied"};
-  const platform::Status notLoaded{platform::StatusCode::NotLoaded, "cannot load: noexec"};
+  const platform::Status denied = platform::Status::SystemError("Permission denied");
+  const platform::Status notLoaded = platform::Status::NotLoaded("cannot load: noexec");
   struct Case {
     const char* name;
     Text skinFolder;
@@ -115,8 +115,8 @@ TEST_F(StartupChecksTest, ASkinNotAppliedIsToldAndStartUpGoesOn) {
 
 // The start-up keeps its course through every failure, and the log has each one.
 TEST_F(StartupChecksTest, FailuresAreLoggedAndStartUpKeepsItsCourse) {
-  runtime.writeOutcome = {platform::StatusCode::SystemError, "Permission denied"};
-  http.getAnswer = {{platform::StatusCode::TimedOut, "timed out after 60 s"}, {}};
+  runtime.writeOutcome = platform::Status::SystemError("Permission denied");
+  http.getAnswer = {platform::Status::TimedOut("timed out after 60 s"), {}};
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(log, Then(SkinSteps, {"IsConnected", "Get " + Text(VersionUrl),
                                   "MessageBox 砚禾提示您！ 无法读取最新版本（版本服务器 " + Text(VersionHost) +

@@ -10,6 +10,7 @@
 #include "tests/download/download_fixtures.h"
 #include "tests/support/http_client_traits.h"
 #include "tests/support/scripted_http_server.h"
+#include "tests/support/status_printer.h"
 
 namespace signmaker {
 namespace {
@@ -58,7 +59,7 @@ TEST(HttpStream, ReadsTheBodyAndTheReplyHeaders) {
   EXPECT_EQ(stream->ContentLocation(), "/x/pkg.zip");
   EXPECT_EQ(stream->ReplyStatus(), 206);
   EXPECT_EQ(stream->ContentRange(), "bytes 0-9/300000");
-  platform::Status status(StatusCode::BadReply, "not read");
+  platform::Status status = platform::Status::BadReply("not read");
   EXPECT_EQ(ReadAll(*stream, status), body);
   EXPECT_TRUE(status.IsOk()) << status.Reason();
   std::size_t count = 1;
@@ -169,7 +170,7 @@ TEST(HttpStream, ABodyEndedByClosingIsComplete) {
   auto stream = OpenStream(server.Url("/"));
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(stream->ContentLength(), std::nullopt);
-  platform::Status status(StatusCode::BadReply, "not read");
+  platform::Status status = platform::Status::BadReply("not read");
   EXPECT_EQ(ReadAll(*stream, status), std::string(70000, 'y'));
   EXPECT_TRUE(status.IsOk()) << status.Reason();
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "download/range_reply.h"
+#include "tests/support/status_printer.h"
 
 namespace signmaker {
 namespace {

@@ -14,6 +14,7 @@
 #include "tests/support/folder_names.h"
 #include "tests/support/http_client_traits.h"
 #include "tests/support/scripted_http_server.h"
+#include "tests/support/status_printer.h"
 
 namespace signmaker {
 namespace {

@@ -36,10 +36,11 @@ fail() {
 }
 
 # With E2E_SCREENSHOTS set to a folder, a screenshot of the display as it is now goes
-# there as CASE-DPIdpi-$1.png, for people to look at; without it, nothing happens.
+# there as BUILD-CASE-DPIdpi-$1.png (BUILD: E2E_BUILD, linux or windows, which the case
+# script sets), for people to look at; without it, nothing happens.
 keep_screenshot() {
   [ -n "${E2E_SCREENSHOTS:-}" ] || return 0
-  mkdir -p "$E2E_SCREENSHOTS" && session_screenshot "$E2E_SCREENSHOTS/$case-${dpi}dpi-$1.png"
+  mkdir -p "$E2E_SCREENSHOTS" && session_screenshot "$E2E_SCREENSHOTS/$E2E_BUILD-$case-${dpi}dpi-$1.png"
 }
 
 # The host of URL $1.
@@ -222,9 +223,66 @@ light_on_dark() {
   ((all > 0 && dark * 2 >= all && light >= 15))
 }
 
+# Whether screenshot $1 is in colour at ($2, $3) of $4 x $5: most of its pixels far from
+# grey, as a picture is where a window's grounds and texts are not.
+colourful() {
+  _screenshot_pixels "$1" "$2" "$3" "$4" "$5" |
+    awk '{ all++; hi = $3; lo = $3; if ($4 > hi) hi = $4; if ($5 > hi) hi = $5; if ($4 < lo) lo = $4; if ($5 < lo) lo = $5
+           if (hi - lo >= 40) coloured++ } END { exit !(all > 0 && coloured * 2 >= all) }'
+}
+
 # In screenshot $1, the box $2 at ($3, $4) of $5 x $6 shows light text on a dark ground.
 expect_light_on_dark() {
   local shot=$1 name=$2
   shift 2
   light_on_dark "$shot" "$@" || fail "the box $name shows no light text on a dark ground (pixels: all dark light = $LIGHT_ON_DARK)"
 }
+
+# The slow sign service and the clipboard: what the cases of a make that waits and of the
+# keyboard and clipboard share.
+
+# Starts tests/e2e/slow_service.py, which holds every post for $1 seconds, and leads the
+# sign service's host to it; the version channel and the package stay with the stand-in
+# services, started first. Sets SLOW_LOG (its log: "POST PATH", "answered PATH",
+# "closed PATH AFTER").
+start_slow_service() {
+  local port_file=$SESSION_DIR/slow.port authority port
+  SLOW_LOG=$SESSION_DIR/slow.log
+  : >"$SLOW_LOG"
+  : >"$port_file"
+  python3 "$root/tests/e2e/slow_service.py" "$port_file" "$SLOW_LOG" "$1" 2>"$SESSION_DIR/slow.err" &
+  session_pids+=($!)
+  session_wait_for 30 test -s "$port_file" || return 1
+  port=$(head -n1 "$port_file")
+  authority=${SERVICE_URL#http://}
+  authority=${authority%%/*}
+  [[ $authority == *:* ]] || authority+=:80
+  SIGNMAKER_CONNECT_TO=$(tr , '\n' <<<"$SIGNMAKER_CONNECT_TO" | sed "s|^$authority:.*|$authority:127.0.0.1:$port|" |
+    paste -sd,)
+  export SIGNMAKER_CONNECT_TO
+}
+
+# The window $1 answers the window manager's ping (_NET_WM_PING) within two seconds;
+# $2 says when.
+expect_ping_answered() {
+  "$E2E_PING_WINDOW" "$1" 2000 || fail "no answer to the window manager's ping $2"
+}
+
+# The types on the clipboard, one a line.
+clipboard_types() { timeout 10 xclip -selection clipboard -o -t TARGETS 2>/dev/null; }
+
+# The clipboard holds, as PNG, a picture of the size of the served picture
+# ($SESSION_DIR/served.jpg); $1 says how it got there.
+expect_picture_on_clipboard() {
+  local types size served
+  types=$(clipboard_types)
+  grep -qx image/png <<<"$types" || fail "no PNG on the clipboard after $1 (types: $(paste -sd' ' <<<"$types"))"
+  timeout 10 xclip -selection clipboard -o -t image/png >"$SESSION_DIR/clipboard.png" 2>/dev/null
+  size=$(identify -format '%wx%h' "$SESSION_DIR/clipboard.png" 2>/dev/null)
+  served=$(identify -format '%wx%h' "$SESSION_DIR/served.jpg")
+  [ "$size" = "$served" ] || fail "the clipboard's PNG after $1 is ${size:-no picture}, the served picture $served"
+}
+
+# Empties the clipboard of pictures: it holds a text of the test's own (xclip serves it
+# from the background until another program takes the clipboard or the display ends).
+clear_clipboard() { printf 'not a picture' | xclip -selection clipboard -i 2>/dev/null; }

@@ -11,11 +11,19 @@
 #       failures      a skin that cannot be written, words the sign cannot carry, a save
 #                     before any make, a save that cannot write, a make whose post finds
 #                     no server: each told in a message box and logged
+#       slow_make     a service that holds the post for 8 s: the window answers the window
+#                     manager's ping and opens the picture's menu meanwhile; Esc gives the
+#                     make up, the connection closes, the program ends cleanly
+#       keys_clipboard  a make and a save by the keyboard alone, the picture copied with
+#                     Ctrl+C and with the picture's menu, read back from the clipboard
+# E2E_PING_WINDOW names e2e_ping_window. With E2E_SCREENSHOTS set to a folder, the cases
+# leave there the screenshots a person is to look at.
 # DPI: the display's, 96 (the default) or more; Qt scales the program by DPI / 96.
 # Exits 0 on success, 1 on failure, 77 when the case cannot run on this machine.
 set -uo pipefail
 case=$1 program=$2 services=$3 close_window=$4 dpi=${5:-96}
 root=$(cd "$(dirname "$0")/../.." && pwd)
+E2E_BUILD=linux
 # Built beside e2e_close_window.
 window_icon=$(dirname "$close_window")/e2e_window_icon
 
@@ -55,6 +63,16 @@ expect_program_icon() {
     fail "window $1 does not carry the program's icon (its pictures: ${pictures:-none})"
 }
 
+# The make in main window $1 has ended and shows its picture: the middle of the picture
+# area is in colour. (The make runs beside the window, which takes the save button back
+# once the picture shows.)
+_picture_shown() {
+  shoot_window "$1" "$SESSION_DIR/make-ended.png" &&
+    colourful "$SESSION_DIR/make-ended.png" $((WINDOW_X + $(session_px $((PAGE_X + 370))))) \
+      $((WINDOW_Y + $(session_px $((PAGE_Y + 178))))) "$(session_px 100)" "$(session_px 100)"
+}
+expect_the_make_ended() { session_wait_for 30 _picture_shown "$1" || fail "no picture shows after the make"; }
+
 # The main window $1 as a person sees it, once the status box shows its text: the tab
 # strip above the page, both buttons whole, the status box's light text on black.
 expect_main_window_seen() {
@@ -81,6 +99,7 @@ same_version)
   words="E2E 举牌 test 42"
   session_make_sign "$main" 3 "$words"
   expect_the_sign_made "$words"
+  expect_the_make_ended "$main"
 
   session_save_sign "$main"
   expect_the_sign_saved
@@ -144,6 +163,7 @@ foreign_desktop)
   words="E2E 举牌 desk"
   session_make_sign "$main" 3 "$words"
   expect_the_sign_made "$words"
+  expect_the_make_ended "$main"
   session_save_sign "$main"
   expect_the_sign_saved
   "$close_window" "$main" || fail "cannot close the main window"
@@ -175,6 +195,7 @@ failures)
   block_the_saved_picture
   session_make_sign "$main" 3 "E2E fail"
   expect_a_picture_fetched
+  expect_the_make_ended "$main"
   session_save_sign "$main"
   session_wait_window_named "信息：" 30 || fail "no notice of the failed save"
   session_keys "$FOUND_WINDOW" Return
@@ -186,6 +207,76 @@ failures)
   session_wait_window_named "信息：" 60 || fail "no notice of the failed make"
   session_keys "$FOUND_WINDOW" Return
   expect_logged "make: POST ${SERVICE_URL%/}/p/re105.php: cannot connect"
+
+  "$close_window" "$main" || fail "cannot close the main window"
+  expect_clean_exit 30
+  ;;
+
+slow_make)
+  session_start_services "$services" || fail "services"
+  start_slow_service 8 || fail "slow service"
+  session_start_display || fail "display"
+  session_start_program "$program"
+  session_wait_window_named "$MAIN_WINDOW_TITLE" 60 || fail "no main window"
+  main=$FOUND_WINDOW
+  session_make_sign "$main" 3 "慢慢来"
+  session_wait_for 10 grep -q '^POST ' "$SLOW_LOG" || fail "no post reached the slow service"
+
+  # While the service holds the post, the window answers and opens the picture's menu.
+  expect_ping_answered "$main" "while the service holds the post"
+  session_window_origin "$main"
+  xdotool mousemove --sync $((WINDOW_X + $(session_px $((PAGE_X + 420))))) \
+    $((WINDOW_Y + $(session_px $((PAGE_Y + 228))))) click 3
+  session_wait_for 10 eval '[ "$(session_program_windows | wc -l)" -ge 2 ]' || fail "no menu on the picture"
+  session_screenshot "$SESSION_DIR/menu.png"
+  keep_screenshot make-menu
+  expect_light_on_dark "$SESSION_DIR/menu.png" 状态 $((WINDOW_X + $(session_px $((PAGE_X + 212))))) \
+    $((WINDOW_Y + $(session_px $((PAGE_Y + 463))))) "$(session_px 184)" "$(session_px 29)"
+  xdotool key Escape
+  session_wait_for 10 eval '[ "$(session_program_windows | wc -l)" -eq 1 ]' || fail "the menu stays open"
+  grep -q '^answered ' "$SLOW_LOG" && fail "the service answered before the make was given up"
+
+  # Esc gives the make up: the connection closes long before the service would answer.
+  session_keys "$main" Escape
+  expect_logged "make: POST ${SERVICE_URL%/}/p/re105.php: given up by the caller"
+  session_wait_for 5 grep -q '^closed ' "$SLOW_LOG" || fail "the post's connection stayed open: $(cat "$SLOW_LOG")"
+  expect_ping_answered "$main" "after the make was given up"
+  "$close_window" "$main" || fail "cannot close the main window"
+  expect_clean_exit 30
+  ;;
+
+keys_clipboard)
+  session_start_services "$services" || fail "services"
+  session_start_display || fail "display"
+  session_start_program "$program"
+  session_wait_window_named "$MAIN_WINDOW_TITLE" 60 || fail "no main window"
+  main=$FOUND_WINDOW
+  # The first row clicked, then keys alone: down to style 3, Tab to the first line (its
+  # words stay), Tab to the make button, Return.
+  session_click "$main" $((PAGE_X + 100)) $((PAGE_Y + 40))
+  session_keys "$main" Down Down Down Tab Tab
+  keep_screenshot make-button-focused
+  xdotool key Return
+  expect_the_sign_made 砚禾网络
+  expect_the_make_ended "$main"
+  xdotool key ctrl+s
+  expect_the_sign_saved
+
+  # Ctrl+C away from the first line, and the picture's menu.
+  session_click "$main" $((PAGE_X + 100)) $((PAGE_Y + 40))
+  xdotool key ctrl+c
+  session_wait_for 10 eval 'clipboard_types | grep -qx image/png' || fail "no picture on the clipboard after Ctrl+C"
+  expect_picture_on_clipboard Ctrl+C
+  timeout 10 xclip -selection clipboard -o -t image/jpeg >"$SESSION_DIR/clipboard.jpg" 2>/dev/null
+  same_bytes "$SESSION_DIR/clipboard.jpg" "$SESSION_DIR/served.jpg" || fail "the clipboard lacks the picture as it came"
+  clear_clipboard
+  session_window_origin "$main"
+  xdotool mousemove --sync $((WINDOW_X + $(session_px $((PAGE_X + 420))))) \
+    $((WINDOW_Y + $(session_px $((PAGE_Y + 228))))) click 3
+  session_wait_for 10 eval '[ "$(session_program_windows | wc -l)" -ge 2 ]' || fail "no menu on the picture"
+  xdotool key Down Return
+  session_wait_for 10 eval 'clipboard_types | grep -qx image/png' || fail "no picture on the clipboard after 复制图片"
+  expect_picture_on_clipboard 复制图片
 
   "$close_window" "$main" || fail "cannot close the main window"
   expect_clean_exit 30

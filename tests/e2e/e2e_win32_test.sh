@@ -12,6 +12,15 @@
 #       failures      a skin that cannot be written, words the sign cannot carry, a save
 #                     before any make, a save that cannot write, a make whose post finds
 #                     no server: each told in a message box and logged
+#       slow_make     a service that holds the post for 8 s: the window answers the window
+#                     manager's ping and opens the picture's menu meanwhile; Esc gives the
+#                     make up, the connection closes, the program ends cleanly
+#       keys_clipboard  a make and a save by the keyboard alone, the picture copied with
+#                     Ctrl+C and with the picture's menu, read back from the clipboard
+#                     (which Wine shares with the X display)
+# E2E_PING_WINDOW names the Linux tree's e2e_ping_window (the two cases above are skipped
+# without it). With E2E_SCREENSHOTS set to a folder, the cases leave there the
+# screenshots a person is to look at.
 # DPI: the display's (Windows' display scale, Wine's LogPixels), 96 (the default) or more.
 # in-place: the program runs from its own folder (an unpacked zip), not from a copy.
 # Exits 0 on success, 1 on failure, 77 when the case cannot run on this machine.
@@ -25,9 +34,14 @@
 set -uo pipefail
 case=$1 program=$2 services=$3 probe=$4 prefix=$5 dpi=${6:-96} in_place=${7:-}
 root=$(cd "$(dirname "$0")/../.." && pwd)
+E2E_BUILD=windows
 
 if [ ! -x "$services" ]; then
   echo "skipped: no stand-in services at $services (the Linux tree builds them)"
+  exit 77
+fi
+if [[ $case == slow_make || $case == keys_clipboard ]] && [ ! -x "${E2E_PING_WINDOW:-}" ]; then
+  echo "skipped: no e2e_ping_window at ${E2E_PING_WINDOW:-} (the Linux tree builds it)"
   exit 77
 fi
 source "$root/tests/e2e/e2e_checks.sh"
@@ -88,6 +102,35 @@ expect_main_window_seen() {
     control_of "$main" Button "$button"
     expect_button_whole "$shot" "$button" $((CONTROL_X + CONTROL_W / 2)) "$WINDOW_Y" $((WINDOW_Y + WINDOW_H))
   done
+}
+
+# The X window of the program's window titled $1: under Wine's own desktop each of the
+# program's top-level windows is an X window inside the desktop's, read by the program's
+# window thread. Sets X_WINDOW.
+x_window_named() {
+  X_WINDOW=$(xdotool search --name "^$1\$" 2>/dev/null | head -n1)
+  [ -n "$X_WINDOW" ] || fail "no X window of the window $1"
+}
+
+# Right-clicks the middle of main window $1's picture area and waits for its menu, a
+# visible top-level window without a title.
+_menu_open() { wine_session_windows | awk -F'\t' '$6 == "" { found = 1 } END { exit !found }'; }
+open_picture_menu() {
+  control_of "$1" SignmakerPictureArea ""
+  xdotool mousemove --sync $((CONTROL_X + CONTROL_W / 2)) $((CONTROL_Y + CONTROL_H / 2)) click 3
+  session_wait_for 10 _menu_open || fail "no menu on the picture"
+}
+
+# The make in main window $1 has ended and shows its picture: the middle of the picture
+# area is in colour.
+_picture_shown() {
+  session_screenshot "$SESSION_DIR/make-ended.png" &&
+    colourful "$SESSION_DIR/make-ended.png" $((CONTROL_X + CONTROL_W / 2 - $(session_px 50))) \
+      $((CONTROL_Y + CONTROL_H / 2 - $(session_px 50))) "$(session_px 100)" "$(session_px 100)"
+}
+expect_the_make_ended() {
+  control_of "$1" SignmakerPictureArea ""
+  session_wait_for 30 _picture_shown || fail "no picture shows after the make"
 }
 
 case $case in
@@ -211,6 +254,72 @@ failures)
   wine_session_wait_window_named "信息：" 60 || fail "no notice of the failed make"
   wine_session_confirm "$FOUND_WINDOW" || fail "no button on the notice"
   expect_logged "make: POST ${SERVICE_URL%/}/p/re105.php: cannot connect"
+
+  wine_session_close "$main" || fail "cannot close the main window"
+  expect_clean_exit 60
+  ;;
+
+slow_make)
+  session_start_services "$services" || fail "services"
+  start_slow_service 8 || fail "slow service"
+  session_start_display || fail "display"
+  wine_session_start_program "$program"
+  wine_session_wait_window_named "$MAIN_WINDOW_TITLE" 90 || fail "no main window"
+  main=$FOUND_WINDOW
+  x_window_named "$MAIN_WINDOW_TITLE"
+  wine_session_make_sign "$main" 3 "慢慢来" || fail "cannot work the main window"
+  session_wait_for 10 grep -q '^POST ' "$SLOW_LOG" || fail "no post reached the slow service"
+
+  # While the service holds the post, the window answers and opens the picture's menu.
+  expect_ping_answered "$X_WINDOW" "while the service holds the post"
+  control_of "$main" Edit "正在制作…"
+  open_picture_menu "$main"
+  keep_screenshot make-menu
+  xdotool key Escape
+  session_wait_for 10 eval '! _menu_open' || fail "the menu stays open"
+  grep -q '^answered ' "$SLOW_LOG" && fail "the service answered before the make was given up"
+
+  # Esc gives the make up: the connection closes long before the service would answer.
+  xdotool key Escape
+  expect_logged "make: POST ${SERVICE_URL%/}/p/re105.php: given up by the caller"
+  session_wait_for 5 grep -q '^closed ' "$SLOW_LOG" || fail "the post's connection stayed open: $(cat "$SLOW_LOG")"
+  control_of "$main" Edit "已取消制作"
+  expect_ping_answered "$X_WINDOW" "after the make was given up"
+  wine_session_close "$main" || fail "cannot close the main window"
+  expect_clean_exit 60
+  ;;
+
+keys_clipboard)
+  session_start_services "$services" || fail "services"
+  session_start_display || fail "display"
+  wine_session_start_program "$program"
+  wine_session_wait_window_named "$MAIN_WINDOW_TITLE" 90 || fail "no main window"
+  main=$FOUND_WINDOW
+  # The first row clicked, then keys alone: down to style 3, Tab to the first line (its
+  # words stay), Tab to the make button, Return.
+  control_of "$main" SysListView32 ""
+  list_row_x=$((CONTROL_X + 100)) list_row_y=$((CONTROL_Y + 40))
+  wine_session_click_at "$list_row_x" "$list_row_y"
+  xdotool key --delay 100 Down Down Down Tab Tab
+  keep_screenshot make-button-focused
+  xdotool key Return
+  expect_the_sign_made 砚禾网络
+  expect_the_make_ended "$main"
+  xdotool key ctrl+s
+  expect_the_sign_saved
+
+  # Ctrl+C away from the first line, and the picture's menu: PNG and a device-independent
+  # bitmap on the clipboard, which X programs read as image/png and image/bmp.
+  wine_session_click_at "$list_row_x" "$list_row_y"
+  xdotool key ctrl+c
+  session_wait_for 10 eval 'clipboard_types | grep -qx image/png' || fail "no picture on the clipboard after Ctrl+C"
+  expect_picture_on_clipboard Ctrl+C
+  clipboard_types | grep -qx image/bmp || fail "no bitmap on the clipboard after Ctrl+C: $(clipboard_types | paste -sd' ')"
+  clear_clipboard
+  open_picture_menu "$main"
+  xdotool key Down Return
+  session_wait_for 10 eval 'clipboard_types | grep -qx image/png' || fail "no picture on the clipboard after 复制图片"
+  expect_picture_on_clipboard 复制图片
 
   wine_session_close "$main" || fail "cannot close the main window"
   expect_clean_exit 60

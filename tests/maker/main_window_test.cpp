@@ -134,6 +134,12 @@ class MainWindowTest : public ::testing::Test {
     QTest::keyClicks(Child<QPlainTextEdit>(u8"编辑框1"), words);
   }
   void Press(const char8_t* button) { QTest::mouseClick(Child<QPushButton>(button), Qt::LeftButton); }
+  // Presses the make button and waits until the make has ended: it runs beside the
+  // window, which takes the make button back once it has shown the result.
+  void Make() {
+    Press(u8"按钮1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Child<QPushButton>(u8"按钮1")->isEnabled(); }, 10000));
+  }
 
   NotingToolkit toolkit_;
   DesktopRuntime runtime_;
@@ -216,7 +222,7 @@ TEST_F(MainWindowTest, MakeShowsThePictureOfTheChosenStyle) {
   http_.QueueGetReply(picture);
   ClickRow(152);
   TypeFirstLine("AB");
-  Press(u8"按钮1");
+  Make();
 
   ASSERT_EQ(http_.sent.size(), 1u);
   EXPECT_EQ(http_.sent[0].url.path, "/p/re86.php");
@@ -254,13 +260,13 @@ TEST_F(MainWindowTest, AMakeWithoutAPictureFailsAndEmptiesThePictureArea) {
     // A picture from an earlier make is there before each failing one.
     http_.QueuePostReply("<img src=\"../pic/0.png\">");
     http_.QueueGetReply(PngOf(30, 20));
-    Press(u8"按钮1");
+    Make();
     ASSERT_EQ(Status(), "制作完成");
     toolkit_.boxes.clear();
     runtime_.failures.clear();
 
     c.answer(http_);
-    Press(u8"按钮1");
+    Make();
     EXPECT_EQ(Status(), "制作失败");
     EXPECT_EQ(toolkit_.boxes, (std::vector<NotingToolkit::Box>{{c.message, "信息："}}));
     EXPECT_TRUE(main_->window().Picture("图片框1").empty());
@@ -272,7 +278,7 @@ TEST_F(MainWindowTest, AMakeWithoutAPictureFailsAndEmptiesThePictureArea) {
 TEST_F(MainWindowTest, AnEmptyLineIsRefusedWithAMessage) {
   ClickRow(3);
   main_->window().SetText("编辑框1", "");
-  Press(u8"按钮1");
+  Make();
   EXPECT_EQ(toolkit_.boxes, (std::vector<NotingToolkit::Box>{{"请输入正确内容", "信息："}}));
   EXPECT_TRUE(http_.sent.empty());
   EXPECT_TRUE(http_.fetched.empty());
@@ -286,11 +292,11 @@ TEST_F(MainWindowTest, ALineTheSignCannotCarryIsRefusedAndThePictureStays) {
   http_.QueuePostReply("<img src=\"../pic/0.png\">");
   http_.QueueGetReply(picture);
   ClickRow(3);
-  Press(u8"按钮1");
+  Make();
   ASSERT_EQ(Status(), "制作完成");
 
   Child<QPlainTextEdit>(u8"编辑框1")->setPlainText(U8(u8"朱镕基\U0001F600"));
-  Press(u8"按钮1");
+  Make();
   EXPECT_EQ(toolkit_.boxes, (std::vector<NotingToolkit::Box>{{"牌子上写不了这些字：镕、U+1F600", "信息："}}));
   EXPECT_EQ(http_.sent.size(), 1u);
   EXPECT_EQ(http_.fetched.size(), 1u);
@@ -299,7 +305,7 @@ TEST_F(MainWindowTest, ALineTheSignCannotCarryIsRefusedAndThePictureStays) {
 }
 
 TEST_F(MainWindowTest, WithoutAStyleTheMakeButtonDoesNothing) {
-  Press(u8"按钮1");
+  Make();
   EXPECT_TRUE(http_.sent.empty());
   EXPECT_TRUE(http_.fetched.empty());
   EXPECT_TRUE(toolkit_.boxes.empty());
@@ -316,11 +322,11 @@ TEST_F(MainWindowTest, SaveWritesTheReceivedBytesUnderTheCaption) {
   ClickRow(3);
   const fs::path file = desktopDir_ / OnDisk("举心形牌子照");
 
-  Press(u8"按钮1");
+  Make();
   Press(u8"按钮2");
   EXPECT_EQ(ReadFile(file), first);
   EXPECT_EQ(Status(), "保存完成！请查看桌面");
-  Press(u8"按钮1");
+  Make();
   Press(u8"按钮2");  // replaces the earlier file
   EXPECT_EQ(ReadFile(file), second);
   EXPECT_TRUE(toolkit_.boxes.empty());
@@ -332,16 +338,22 @@ TEST_F(MainWindowTest, SaveWritesTheReceivedBytesUnderTheCaption) {
   }
 }
 
-TEST_F(MainWindowTest, SaveWithoutAStyleWritesTheBareExtension) {
+// The file is named after the style that the picture was made in, whichever row is
+// selected when it is saved.
+TEST_F(MainWindowTest, TheSaveNamesTheFileAfterTheStyleOfTheMake) {
   http_.QueuePostReply("<img src=\"../pic/1.png\">");
   http_.QueueGetReply(PngOf(10, 10));
   ClickRow(3);
   TypeFirstLine("AB");
-  Press(u8"按钮1");
+  Make();
+  ClickRow(5);
+  Press(u8"按钮2");
+  EXPECT_TRUE(fs::exists(desktopDir_ / OnDisk("举心形牌子照")));
+  EXPECT_FALSE(fs::exists(desktopDir_ / OnDisk(StyleCaptions()[5])));
   List()->clearSelection();
   List()->setCurrentItem(nullptr);
   Press(u8"按钮2");
-  EXPECT_TRUE(fs::exists(desktopDir_ / ".jpg"));
+  EXPECT_FALSE(fs::exists(desktopDir_ / ".jpg"));
   EXPECT_EQ(Status(), "保存完成！请查看桌面");
 }
 
@@ -357,7 +369,7 @@ TEST_F(MainWindowTest, ASaveThatCannotWriteFailsWithTheReason) {
   http_.QueuePostReply("<img src=\"../pic/1.png\">");
   http_.QueueGetReply(PngOf(10, 10));
   ClickRow(3);
-  Press(u8"按钮1");
+  Make();
   runtime_.desktop = (desktopDir_ / "missing").string() + "/";
   Press(u8"按钮2");
   EXPECT_FALSE(fs::exists(desktopDir_ / "missing"));
@@ -390,7 +402,7 @@ TEST_F(MainWindowTest, MakeAgainstALoopbackServicePostsTheFormAndShowsThePicture
 
   ClickRow(107);
   TypeFirstLine("AB");
-  Press(u8"按钮1");
+  Make();
 
   const auto requests = service.Requests();
   ASSERT_EQ(requests.size(), 2u);

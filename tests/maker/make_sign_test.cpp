@@ -142,8 +142,8 @@ TEST(MakeSignTest, AMakeWithoutAPictureFailsAndSaysWhy) {
   };
   const std::vector<Case> cases = {
       {"the post times out",
-       [](FakeHttpClient& http) { http.QueueSendFailure({platform::StatusCode::TimedOut, "timed out after 60 s"}); },
-       0, "服务器没有回复：服务器响应超时", "timed out after 60 s"},
+       [](FakeHttpClient& http) { http.QueueSendFailure(platform::Status::TimedOut("timed out after 60 s")); }, 0,
+       "服务器没有回复：服务器响应超时", "timed out after 60 s"},
       {"no connection", [](FakeHttpClient&) {}, 0, "服务器没有回复：无法连接服务器", "refused by the fake"},
       {"no markers", reply("<html>busy</html>"), 0, "服务器的回复中没有图片地址", "names no picture"},
       {"an error page", reply("<html>oops</html>", 500), 0, "服务器的回复中没有图片地址（状态 500）", "status 500"},
@@ -151,12 +151,12 @@ TEST(MakeSignTest, AMakeWithoutAPictureFailsAndSaysWhy) {
       {"an empty reply", reply(""), 0, "服务器的回复中没有图片地址", "0 bytes"},
       {"text ends at the first zero byte", reply(std::string("<p>\0<img src=\"../pic/5.jpg\">", 28)), 0,
        "服务器的回复中没有图片地址", ""},
-      {"a bare line feed fails the decoding", reply("<p>\n<img src=\"../pic/6.jpg\">"), 0,
-       "服务器的回复中没有图片地址", ""},
+      {"a bare line feed fails the decoding", reply("<p>\n<img src=\"../pic/6.jpg\">"), 0, "服务器的回复中没有图片地址",
+       ""},
       {"the picture's download fails",
        [](FakeHttpClient& http) {
          http.QueuePostReply("<img src=\"../pic/1.jpg\">");
-         http.QueueGetFailure({platform::StatusCode::TooLarge, "reply body over the limit"});
+         http.QueueGetFailure(platform::Status::TooLarge("reply body over the limit"));
        },
        1, "图片没有下载成功：服务器的回复过大", "make: GET " + ServiceRoot + "pic/1.jpg: reply body over"},
   };

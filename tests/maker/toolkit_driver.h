@@ -21,7 +21,7 @@ using platform::MouseButton;
 using platform::Rect;
 using platform::Window;
 
-enum class Key { Up, Down, Tab };
+enum class Key { Up, Down, Tab, Return, Space, Escape, S, C };
 
 // What a control shows: its pixels, row by row.
 struct Snapshot {
@@ -39,6 +39,21 @@ struct Snapshot {
 struct FontSeen {
   int pixels = 0;         // the character height
   bool chinese = false;   // it holds Chinese characters: the GB2312 set, or a CJK face
+};
+
+// The picture on the clipboard as other programs find it.
+struct ClipboardSeen {
+  Bytes png;                              // as PNG; empty for none
+  int bitmapWidth = 0, bitmapHeight = 0;  // as the system's own bitmap; 0 for none
+  Bytes jpeg;                             // as JPEG; empty for none
+};
+
+// The save dialog as a person sees it.
+struct SaveDialogSeen {
+  bool shown = false;
+  std::string title, name;  // its caption, the file name it offers
+  std::string folder;       // the folder it opened in, as the system writes it
+  bool askedToReplace = false;
 };
 
 // A message box as a person sees it.
@@ -70,8 +85,23 @@ class ToolkitDriver {
   virtual void RestOnRow(Window& window, std::string_view list, int row) = 0;
   // To the control with the focus.
   virtual void PressKey(Window& window, Key key) = 0;
+  virtual void PressCtrlKey(Window& window, Key key) = 0;  // with Ctrl held
   // Types UTF-8 text, character by character, as a keyboard that has every character.
   virtual void Type(Window& window, std::string_view utf8) = 0;
+
+  // A right click on the control; then, when a context menu opened, the item at `item`
+  // is chosen with the arrow keys and Return (Escape for -1). Gives the menu's texts,
+  // empty when none opened.
+  virtual std::vector<std::string> ChooseFromContextMenu(Window& window, std::string_view control, int item) = 0;
+  // Presses the left button on the control and drags away from it; gives the path (as the
+  // system writes it) of the file that the drag offers, then cancels the drag. Empty
+  // when no drag began.
+  virtual std::string DragOut(Window& window, std::string_view control) = 0;
+  // Post it to the window thread before the save dialog opens: once it is open, notes
+  // what it shows, types `path` as the file name and accepts it, then answers a question
+  // whether to replace the file with `replace` (and, the file kept, cancels the dialog).
+  // `*seen` stays untouched when no dialog opened within a few seconds.
+  virtual void AnswerSaveDialog(const std::string& path, bool replace, SaveDialogSeen* seen) = 0;
 
   // Eyes. Places are in the pixels of the window's inside, its top left (0, 0).
   virtual bool IsShown(Window& window) = 0;
@@ -92,6 +122,14 @@ class ToolkitDriver {
   virtual bool ScrollsSideways(Window& window, std::string_view list) = 0;
   virtual FontSeen Font(Window& window, std::string_view control) = 0;
   virtual bool HandCursorOver(Window& window, std::string_view control) = 0;
+  virtual bool BusyCursorOver(Window& window, std::string_view control) = 0;
+  // Whether the control takes the mouse and the keys.
+  virtual bool TakesInputAt(Window& window, std::string_view control) = 0;
+  // What a screen reader reads as the control's name (UTF-8).
+  virtual std::string AccessibleName(Window& window, std::string_view control) = 0;
+  virtual ClipboardSeen Clipboard() = 0;
+  // True when the system's clipboard keeps a picture's own bytes beside its PNG.
+  virtual bool ClipboardKeepsTheBytes() = 0;
   virtual Snapshot Shoot(Window& window, std::string_view control) = 0;
   // The message box open now, on the window thread's queue: what it shows, then closes
   // it with its OK button.

@@ -5,11 +5,18 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <commdlg.h>
+#include <dlgs.h>
+#include <oleacc.h>
+#include <oleidl.h>
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cwchar>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "platform/win32_ui/win32_dpi.h"
@@ -99,14 +106,169 @@ void PostMouse(HWND target, UINT down, UINT up, WPARAM held, LPARAM at) {
   ::PostMessageW(target, up, 0, at);
 }
 
+bool IsDialog(HWND window) {
+  wchar_t name[16] = {};
+  return ::GetClassNameW(window, name, 16) > 0 && std::wstring_view(name) == L"#32770";
+}
+
 // Stops at the first dialog window (a message box), which it writes into `found`.
 BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
-  wchar_t name[16] = {};
-  if (::GetClassNameW(window, name, 16) > 0 && std::wstring_view(name) == L"#32770") {
+  if (IsDialog(window)) {
     *reinterpret_cast<HWND*>(found) = window;
     return FALSE;
   }
   return TRUE;
+}
+
+// The dialog window that is active now, modal, when `wanted` holds for it; null for none.
+HWND ActiveDialog(bool (*wanted)(HWND)) {
+  HWND active = ::GetActiveWindow();
+  return active != nullptr && IsDialog(active) && ::IsWindowVisible(active) && wanted(active) ? active : nullptr;
+}
+
+// The edit box of the file name in the system's save dialog `dialog`; null for none.
+HWND FileNameBox(HWND dialog) {
+  HWND box = ::GetDlgItem(dialog, cmb13);
+  if (box == nullptr) return ::GetDlgItem(dialog, edt1);
+  // A combo box of its own kind or the extended one, with an edit box inside.
+  if (HWND edit = reinterpret_cast<HWND>(::SendMessageW(box, CBEM_GETEDITCONTROL, 0, 0))) return edit;
+  HWND edit = ::FindWindowExW(box, nullptr, L"Edit", nullptr);
+  return edit != nullptr ? edit : box;
+}
+
+UINT VirtualKey(Key key) {
+  switch (key) {
+    case Key::Up: return VK_UP;
+    case Key::Down: return VK_DOWN;
+    case Key::Tab: return VK_TAB;
+    case Key::Return: return VK_RETURN;
+    case Key::Space: return VK_SPACE;
+    case Key::Escape: return VK_ESCAPE;
+    case Key::S: return 'S';
+    case Key::C: return 'C';
+  }
+  return 0;
+}
+
+// Where the mouse's messages for `control` go: the system gives a disabled window none,
+// its parent gets them.
+HWND MouseTarget(HWND control) {
+  while (control != nullptr && !::IsWindowEnabled(control) && ::GetParent(control) != nullptr) {
+    control = ::GetParent(control);
+  }
+  return control;
+}
+
+// Sets whether `key` is held down in the thread's keyboard state, as the system does for
+// a key that a person holds.
+void HoldKey(int key, bool held) {
+  BYTE state[256] = {};
+  ::GetKeyboardState(state);
+  state[key] = held ? 0x80 : 0;
+  ::SetKeyboardState(state);
+}
+
+// A window that takes dropped files, for as long as it lives: it notes the first file
+// of what is dropped on it.
+class DropTarget final : public IDropTarget {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (id != IID_IUnknown && id != IID_IDropTarget) return E_NOINTERFACE;
+    *object = static_cast<IDropTarget*>(this);
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
+    *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+    FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    if (SUCCEEDED(data->GetData(&format, &medium))) {
+      wchar_t file[MAX_PATH * 4] = {};
+      if (::DragQueryFileW(static_cast<HDROP>(medium.hGlobal), 0, file, MAX_PATH * 4) > 0) dropped = file;
+      ::ReleaseStgMedium(&medium);
+    }
+    *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+
+  std::wstring dropped;
+};
+
+// The pointer that `control` sets for the mouse over its area.
+HCURSOR CursorOver(HWND control) {
+  ::SetCursor(nullptr);
+  ::SendMessageW(control, WM_SETCURSOR, reinterpret_cast<WPARAM>(control), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  return ::GetCursor();
+}
+
+// A window of the driver's own, destroyed when it goes.
+struct UniqueReceiver {
+  explicit UniqueReceiver(HWND made) : window(made) {}
+  ~UniqueReceiver() {
+    if (window != nullptr) ::DestroyWindow(window);
+  }
+  UniqueReceiver(const UniqueReceiver&) = delete;
+  UniqueReceiver& operator=(const UniqueReceiver&) = delete;
+  HWND window;
+};
+
+void AnswerSaveDialogWhenOpen(const std::string& path, bool replace, SaveDialogSeen* seen, int attempts);
+void AnswerReplaceQuestion(HWND dialog, bool replace, SaveDialogSeen* seen, int attempts);
+
+// Runs `task` on the window thread after `delay` ms, from whatever loop runs the thread's
+// messages then (a menu's or a dialog's included), letting that loop run its other
+// messages first. (A task posted to the window thread may run before messages posted
+// ahead of it: one message runs every task queued by then.)
+std::map<UINT_PTR, std::function<void()>>& LaterTasks() {
+  static std::map<UINT_PTR, std::function<void()>> tasks;
+  return tasks;
+}
+void CALLBACK RunLater(HWND, UINT, UINT_PTR timer, DWORD) {
+  ::KillTimer(nullptr, timer);
+  const auto found = LaterTasks().find(timer);
+  if (found == LaterTasks().end()) return;
+  const std::function<void()> task = std::move(found->second);
+  LaterTasks().erase(found);
+  task();
+}
+void Later(UINT delay, std::function<void()> task) {
+  if (const UINT_PTR timer = ::SetTimer(nullptr, 0, delay, &RunLater)) LaterTasks()[timer] = std::move(task);
+}
+
+// Once a context menu is open: notes its texts into `*texts` and chooses the item at
+// `item` with the arrow keys and Return (Escape for -1). Looks again a little later until
+// it is open, `attempts` times at most.
+void ChooseFromMenuWhenOpen(std::vector<std::string>* texts, int item, int attempts) {
+  HWND shown = ::FindWindowW(L"#32768", nullptr);
+  const auto menu = shown != nullptr ? reinterpret_cast<HMENU>(::SendMessageW(shown, MN_GETHMENU, 0, 0)) : nullptr;
+  if (menu == nullptr) {
+    if (attempts > 0) Later(20, [=] { ChooseFromMenuWhenOpen(texts, item, attempts - 1); });
+    return;
+  }
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+    wchar_t text[256] = {};
+    ::GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+    texts->push_back(Utf8(text));
+  }
+  const auto press = [shown](WPARAM key) {
+    ::PostMessageW(shown, WM_KEYDOWN, key, 1);
+    ::PostMessageW(shown, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+  };
+  if (item < 0) {
+    press(VK_ESCAPE);
+    return;
+  }
+  for (int i = 0; i <= item; ++i) press(VK_DOWN);
+  press(VK_RETURN);
 }
 
 class Win32Driver final : public ToolkitDriver {
@@ -143,7 +305,7 @@ class Win32Driver final : public ToolkitDriver {
     RunPending();
   }
   void Click(Window& window, std::string_view control) override {
-    HWND target = Handle(window, control);
+    HWND target = MouseTarget(Handle(window, control));
     RECT area{};
     ::GetClientRect(target, &area);
     PostMouse(target, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, Middle(area));
@@ -162,7 +324,7 @@ class Win32Driver final : public ToolkitDriver {
   }
   void ClickRow(Window& window, std::string_view list, int row) override {
     HWND target = Handle(window, list);
-    PostMouse(target, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, Middle(ShownRow(target, row)));
+    PostMouse(MouseTarget(target), WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, Middle(ShownRow(target, row)));
     RunPending();
   }
   void RestOnRow(Window& window, std::string_view list, int row) override {
@@ -177,11 +339,55 @@ class Win32Driver final : public ToolkitDriver {
     RunPending();
   }
   void PressKey(Window&, Key key) override {
-    const WPARAM code = key == Key::Up ? VK_UP : key == Key::Down ? VK_DOWN : VK_TAB;
-    HWND target = ::GetFocus();
-    ::PostMessageW(target, WM_KEYDOWN, code, 1);
-    ::PostMessageW(target, WM_KEYUP, code, static_cast<LPARAM>(0xC0000001u));
+    HWND target = ::GetFocus() != nullptr ? ::GetFocus() : ::GetActiveWindow();
+    ::PostMessageW(target, WM_KEYDOWN, VirtualKey(key), 1);
+    ::PostMessageW(target, WM_KEYUP, VirtualKey(key), static_cast<LPARAM>(0xC0000001u));
     RunPending();
+  }
+  void PressCtrlKey(Window& window, Key key) override {
+    HoldKey(VK_CONTROL, true);
+    PressKey(window, key);
+    HoldKey(VK_CONTROL, false);
+  }
+  std::vector<std::string> ChooseFromContextMenu(Window& window, std::string_view control, int item) override {
+    // The menu runs a loop of its own, in which this reads it and chooses.
+    HWND target = MouseTarget(Handle(window, control));
+    RECT area{};
+    ::GetClientRect(target, &area);
+    PostMouse(target, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, Middle(area));
+    std::vector<std::string> texts;
+    ChooseFromMenuWhenOpen(&texts, item, 50);
+    RunPending();
+    return texts;
+  }
+  std::string DragOut(Window& window, std::string_view control) override {
+    // A window that takes files, under the pointer; the drag ends with the left button
+    // let go there, inside the drag's own loop.
+    const UniqueReceiver receiver(::CreateWindowExW(WS_EX_TOPMOST, L"BUTTON", L"", WS_POPUP | WS_VISIBLE, 0, 0,
+                                                    60, 60, nullptr, nullptr, nullptr, nullptr));
+    DropTarget target;
+    if (receiver.window == nullptr || FAILED(::RegisterDragDrop(receiver.window, &target))) return {};
+    ::SetCursorPos(30, 30);
+    HWND source = Handle(window, control);
+    RECT area{};
+    ::GetClientRect(source, &area);
+    const LPARAM from = Middle(area);
+    const LPARAM away = MAKELPARAM(LOWORD(from) + 30, HIWORD(from) + 30);
+    HoldKey(VK_LBUTTON, true);
+    ::PostMessageW(source, WM_LBUTTONDOWN, MK_LBUTTON, from);
+    ::PostMessageW(source, WM_MOUSEMOVE, MK_LBUTTON, away);
+    // Run inside the drag's loop.
+    Later(20, [] {
+      HoldKey(VK_LBUTTON, false);
+      ::PostMessageW(::GetCapture(), WM_LBUTTONUP, 0, 0);
+    });
+    RunPending();
+    HoldKey(VK_LBUTTON, false);
+    ::RevokeDragDrop(receiver.window);
+    return Utf8(target.dropped);
+  }
+  void AnswerSaveDialog(const std::string& path, bool replace, SaveDialogSeen* seen) override {
+    AnswerSaveDialogWhenOpen(path, replace, seen, 250);
   }
   // A character beyond the basic plane comes as its two UTF-16 units, one message each,
   // as the system sends it.
@@ -286,11 +492,53 @@ class Win32Driver final : public ToolkitDriver {
     return FontSeen{seen.lfHeight < 0 ? -seen.lfHeight : 0, seen.lfCharSet == GB2312_CHARSET};
   }
   bool HandCursorOver(Window& window, std::string_view control) override {
-    HWND target = Handle(window, control);
-    ::SetCursor(nullptr);
-    ::SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-    return ::GetCursor() == ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32649));  // the hand
+    return CursorOver(Handle(window, control)) == ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32649));  // the hand
   }
+  bool BusyCursorOver(Window& window, std::string_view control) override {
+    // An arrow with an hourglass.
+    return CursorOver(Handle(window, control)) == ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32650));
+  }
+  bool TakesInputAt(Window& window, std::string_view control) override {
+    return ::IsWindowEnabled(Handle(window, control)) != FALSE;
+  }
+  std::string AccessibleName(Window& window, std::string_view control) override {
+    IAccessible* accessible = nullptr;
+    if (FAILED(::AccessibleObjectFromWindow(Handle(window, control), static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                            reinterpret_cast<void**>(&accessible))) ||
+        accessible == nullptr) {
+      return {};
+    }
+    VARIANT self;
+    ::VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::string seen;
+    if (SUCCEEDED(accessible->get_accName(self, &name)) && name != nullptr) seen = Utf8(name);
+    ::SysFreeString(name);
+    accessible->Release();
+    return seen;
+  }
+  ClipboardSeen Clipboard() override {
+    ClipboardSeen seen;
+    if (!::OpenClipboard(nullptr)) return seen;
+    if (HANDLE png = ::GetClipboardData(::RegisterClipboardFormatW(L"PNG"))) {
+      if (const auto* bytes = static_cast<const std::uint8_t*>(::GlobalLock(png))) {
+        seen.png.assign(bytes, bytes + ::GlobalSize(png));
+        ::GlobalUnlock(png);
+      }
+    }
+    if (HANDLE dib = ::GetClipboardData(CF_DIB)) {
+      if (const auto* header = static_cast<const BITMAPINFOHEADER*>(::GlobalLock(dib))) {
+        seen.bitmapWidth = header->biWidth;
+        seen.bitmapHeight = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+        ::GlobalUnlock(dib);
+      }
+    }
+    ::CloseClipboard();
+    return seen;
+  }
+  bool ClipboardKeepsTheBytes() override { return false; }
   Snapshot Shoot(Window& window, std::string_view control) override {
     HWND target = Handle(window, control);
     RECT area{};
@@ -354,6 +602,45 @@ class Win32Driver final : public ToolkitDriver {
     return true;
   }
 };
+
+void AnswerSaveDialogWhenOpen(const std::string& path, bool replace, SaveDialogSeen* seen, int attempts) {
+  // Found once it shows its texts: the system fills them in after making the dialog.
+  HWND dialog = ActiveDialog([](HWND window) {
+    return FileNameBox(window) != nullptr && ::GetWindowTextLengthW(window) > 0;
+  });
+  if (dialog == nullptr) {
+    if (attempts > 0) Later(20, [=] { AnswerSaveDialogWhenOpen(path, replace, seen, attempts - 1); });
+    return;
+  }
+  HWND name = FileNameBox(dialog);
+  wchar_t folder[MAX_PATH * 4] = {};
+  ::SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH * 4, reinterpret_cast<LPARAM>(folder));
+  seen->shown = true;
+  seen->title = Utf8(TextOf(dialog));
+  seen->name = Utf8(TextOf(name));
+  seen->folder = Utf8(folder);
+  ::SetWindowTextW(name, Wide(path).c_str());
+  ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+  AnswerReplaceQuestion(dialog, replace, seen, 250);
+}
+
+void AnswerReplaceQuestion(HWND dialog, bool replace, SaveDialogSeen* seen, int attempts) {
+  // A file that is there already brings a question once the dialog has taken the name;
+  // looked for until it shows or the dialog has closed.
+  Later(20, [=] {
+    HWND question = ActiveDialog([](HWND window) { return ::GetDlgItem(window, IDYES) != nullptr; });
+    if (question == nullptr) {
+      if (attempts > 0 && ::IsWindow(dialog) && ::IsWindowVisible(dialog)) {
+        AnswerReplaceQuestion(dialog, replace, seen, attempts - 1);
+      }
+      return;
+    }
+    seen->askedToReplace = true;
+    ::PostMessageW(question, WM_COMMAND, MAKEWPARAM(replace ? IDYES : IDNO, BN_CLICKED), 0);
+    // The file kept, the dialog stays open: it is left as a person would, cancelled.
+    if (!replace) ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+}
 
 }  // namespace
 

@@ -4,17 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/code_conversion.h"
+#include "platform/png/png_reader.h"
 #include "platform/window_toolkit.h"
 #include "resources/main_window_def.h"
 #include "resources/update_window_def.h"
+#include "tests/maker/jpeg_writer.h"
 #include "tests/maker/picture_writer.h"
 #include "tests/maker/toolkit_driver.h"
+#include "tests/support/status_printer.h"
+#include "tests/support/temp_folder.h"
 
 namespace signmaker::platform {
 
@@ -103,6 +111,36 @@ Bytes BmpOf(int width, int height, const Colour& colour) {
   Bytes bgr;
   for (int i = 0; i < width * height; ++i) bgr.insert(bgr.end(), {colour.blue, colour.green, colour.red});
   return testing::WriteBmp(width, height, bgr);
+}
+
+// The width, height and first pixel of a PNG picture; nullopt when it is none.
+struct PngSeen {
+  unsigned width = 0, height = 0;
+  Colour first;
+};
+std::optional<PngSeen> DecodePng(const Bytes& png) {
+  PngSeen seen;
+  std::vector<std::uint8_t> pixels;
+  const bool decoded = platform::png::DecodePngRgba(png, [&](unsigned width, unsigned height) {
+    seen.width = width;
+    seen.height = height;
+    pixels.resize(std::size_t{width} * height * 4);
+    return pixels.data();
+  });
+  if (!decoded || pixels.empty()) return std::nullopt;
+  seen.first = Colour{pixels[0], pixels[1], pixels[2]};
+  return seen;
+}
+
+bool Near(const Colour& a, const Colour& b) {
+  return std::abs(a.red - b.red) <= 8 && std::abs(a.green - b.green) <= 8 && std::abs(a.blue - b.blue) <= 8;
+}
+
+std::string Utf8(const Text& gbk) { return platform::CodeConversion::Default().GbkToUtf8(gbk); }
+
+// A path that a driver gives as UTF-8.
+std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 bool Dark(const Colour& c) { return c.red <= 60 && c.green <= 60 && c.blue <= 60; }
@@ -421,17 +459,18 @@ TEST_F(WindowToolkitTest, HotTrackingSelectsTheRowUnderTheMouse) {
   EXPECT_TRUE(driver_.HandCursorOver(W(), "列表"));
 }
 
-TEST_F(WindowToolkitTest, TabVisitsEveryEnabledTabStopInDefinitionOrder) {
+// Neither the picture (no tab stop), nor the locked status box, nor the controls that
+// lie outside the window, where the user would land unseen.
+TEST_F(WindowToolkitTest, TabVisitsTheEnabledTabStopsThatShowInDefinitionOrder) {
   driver_.ShowActive(W());
-  driver_.Focus(W(), "选择框1");
+  driver_.Focus(W(), "选择夹1");
   std::vector<Text> visited;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 5; ++i) {
     visited.push_back(driver_.Focused(W()));
     driver_.PressKey(W(), Key::Tab);
   }
-  // Neither the picture (no tab stop) nor the locked status box.
-  EXPECT_EQ(visited, (std::vector<Text>{"选择框1", "选择夹1", "列表", "多行", "按钮", "边上"}));
-  EXPECT_EQ(driver_.Focused(W()), "外面");
+  EXPECT_EQ(visited, (std::vector<Text>{"选择夹1", "列表", "多行", "按钮", "边上"}));
+  EXPECT_EQ(driver_.Focused(W()), "选择夹1");
 }
 
 TEST_F(WindowToolkitTest, MousePressRunsTheHandlerThenFocusesTheBox) {
@@ -474,6 +513,229 @@ TEST_F(WindowToolkitTest, ClickedHandlersAndTheirReplacement) {
   driver_.Click(W(), "选择框1");
   EXPECT_EQ(clicks, (std::vector<std::string>{"second", "option"}));
   EXPECT_FALSE(window_->IsChecked("选择框1"));
+}
+
+// A person sees which control has the focus: every control that Tab visits looks
+// otherwise with the focus than without it.
+TEST_F(WindowToolkitTest, TheFocusShowsOnEveryTabStop) {
+  driver_.ShowActive(W());
+  for (const char* name : {"选择夹1", "列表", "多行", "按钮", "边上"}) {
+    SCOPED_TRACE(name);
+    driver_.Focus(W(), std::string_view(name) == "按钮" ? "多行" : "按钮");
+    const Snapshot without = driver_.Shoot(W(), name);
+    driver_.Focus(W(), name);
+    const Snapshot with = driver_.Shoot(W(), name);
+    ASSERT_EQ(with.pixels.size(), without.pixels.size());
+    int changed = 0;
+    for (std::size_t i = 0; i < with.pixels.size(); ++i) {
+      const Colour& a = with.pixels[i];
+      const Colour& b = without.pixels[i];
+      changed += std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) >= 60 ? 1 : 0;
+    }
+    EXPECT_GE(changed, 20);
+  }
+}
+
+TEST_F(WindowToolkitTest, ReturnAndSpacePressTheFocusedButton) {
+  int clicks = 0;
+  window_->OnClicked("按钮", [&] { ++clicks; });
+  driver_.ShowActive(W());
+  driver_.Focus(W(), "按钮");
+  driver_.PressKey(W(), Key::Return);
+  EXPECT_EQ(clicks, 1);
+  driver_.PressKey(W(), Key::Space);
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(WindowToolkitTest, ShortcutsReachTheWindowWhicheverControlHasTheFocus) {
+  std::vector<std::string> raised;
+  const struct {
+    platform::Shortcut shortcut;
+    const char* name;
+  } shortcuts[] = {{platform::Shortcut::Escape, "Escape"},
+                   {platform::Shortcut::CtrlReturn, "Ctrl+Return"},
+                   {platform::Shortcut::CtrlS, "Ctrl+S"},
+                   {platform::Shortcut::CtrlC, "Ctrl+C"}};
+  for (const auto& each : shortcuts) {
+    window_->OnShortcut(each.shortcut, [&raised, name = each.name] { raised.emplace_back(name); });
+  }
+  driver_.ShowActive(W());
+  const struct {
+    const char* focus;
+    Key key;
+    bool control;
+    std::vector<std::string> raised;
+  } cases[] = {
+      {"列表", Key::Escape, false, {"Escape"}},
+      {"多行", Key::Return, true, {"Ctrl+Return"}},
+      {"按钮", Key::S, true, {"Ctrl+S"}},
+      {"列表", Key::C, true, {"Ctrl+C"}},
+      {"按钮", Key::C, true, {"Ctrl+C"}},
+      // An edit box copies its own selection.
+      {"多行", Key::C, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.focus) + " " + std::to_string(static_cast<int>(c.key)));
+    driver_.Focus(W(), c.focus);
+    raised.clear();
+    if (c.control) {
+      driver_.PressCtrlKey(W(), c.key);
+    } else {
+      driver_.PressKey(W(), c.key);
+    }
+    EXPECT_EQ(raised, c.raised);
+  }
+  // Ctrl+Return went to the window alone; Return itself still breaks a line.
+  EXPECT_EQ(window_->GetText("多行"), "第一");
+  driver_.Focus(W(), "多行");
+  driver_.PressKey(W(), Key::Return);
+  EXPECT_NE(window_->GetText("多行").find("\r\n"), Text::npos);
+}
+
+TEST_F(WindowToolkitTest, ADisabledControlTakesNoInputAndPassesTheFocusOn) {
+  int clicks = 0;
+  window_->OnClicked("按钮", [&] { ++clicks; });
+  driver_.ShowActive(W());
+  driver_.Focus(W(), "按钮");
+  window_->SetEnabled("按钮", false);
+  window_->SetEnabled("列表", false);
+  EXPECT_FALSE(driver_.TakesInputAt(W(), "按钮"));
+  EXPECT_EQ(driver_.Focused(W()), "边上");
+  driver_.Click(W(), "按钮");
+  driver_.ClickRow(W(), "列表", 2);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(window_->Selection("列表"), -1);
+  // The program still writes it.
+  window_->SetText("按钮", "等一等");
+  EXPECT_EQ(driver_.ShownText(W(), "按钮"), U8(u8"等一等"));
+
+  window_->SetEnabled("按钮", true);
+  window_->SetEnabled("列表", true);
+  driver_.Click(W(), "按钮");
+  driver_.ClickRow(W(), "列表", 2);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(window_->Selection("列表"), 2);
+}
+
+TEST_F(WindowToolkitTest, ABusyWindowShowsTheBusyPointerOverEveryControl) {
+  driver_.ShowActive(W());
+  window_->SetBusy(true);
+  for (const char* name : {"列表", "按钮", "图片", "多行", "状态"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(driver_.BusyCursorOver(W(), name));
+  }
+  window_->SetBusy(false);
+  EXPECT_FALSE(driver_.BusyCursorOver(W(), "按钮"));
+  EXPECT_TRUE(driver_.HandCursorOver(W(), "按钮"));
+}
+
+// What a screen reader reads: the name the definition gives, else the control's text.
+TEST_F(WindowToolkitTest, EveryControlOfTheProgramsWindowsHasAnAccessibleName) {
+  for (const WindowDef& definition : {MainWindowDef(), UpdateWindowDef()}) {
+    SCOPED_TRACE(definition.name);
+    const std::unique_ptr<Window> window = toolkit_.OpenWindow(definition);
+    driver_.ShowActive(*window);
+    for (const ControlDef& control : definition.controls) {
+      if (control.kind == ControlKind::Timer) continue;
+      SCOPED_TRACE(control.name);
+      const std::string expected = Utf8(platform::AccessibleNameOf(control));
+      EXPECT_FALSE(expected.empty());
+      EXPECT_EQ(driver_.AccessibleName(*window, control.name), expected);
+    }
+    window->Close();
+  }
+}
+
+TEST_F(WindowToolkitTest, TheContextMenuRunsTheChosenItemOnly) {
+  std::vector<int> chosen;
+  window_->SetContextMenu("图片", {{"复制图片", [&] { chosen.push_back(0); }}, {"另存为…", [&] { chosen.push_back(1); }}});
+  driver_.ShowActive(W());
+  const std::vector<std::string> texts = {U8(u8"复制图片"), U8(u8"另存为…")};
+  EXPECT_EQ(driver_.ChooseFromContextMenu(W(), "图片", 1), texts);
+  EXPECT_EQ(driver_.ChooseFromContextMenu(W(), "图片", -1), texts);
+  EXPECT_EQ(driver_.ChooseFromContextMenu(W(), "图片", 0), texts);
+  EXPECT_EQ(chosen, (std::vector<int>{1, 0}));
+  // A menu of no items is none.
+  window_->SetContextMenu("图片", {});
+  EXPECT_TRUE(driver_.ChooseFromContextMenu(W(), "图片", 0).empty());
+}
+
+TEST_F(WindowToolkitTest, ACopiedPictureIsOnTheClipboardAsAnImage) {
+  const Colour orange{230, 120, 20};
+  const Bytes jpeg = testing::WriteJpeg(40, 30, {orange.red, orange.green, orange.blue});
+  ASSERT_TRUE(toolkit_.CopyPicture(jpeg).IsOk());
+  const ClipboardSeen seen = driver_.Clipboard();
+  const std::optional<PngSeen> png = DecodePng(seen.png);
+  ASSERT_TRUE(png.has_value());
+  EXPECT_EQ(png->width, 40u);
+  EXPECT_EQ(png->height, 30u);
+  EXPECT_TRUE(Near(png->first, orange));
+  EXPECT_EQ(seen.bitmapWidth, 40);
+  EXPECT_EQ(seen.bitmapHeight, 30);
+  if (driver_.ClipboardKeepsTheBytes()) {
+    EXPECT_EQ(seen.jpeg, jpeg);
+  }
+
+  // Bytes that are no picture leave the clipboard as it was.
+  EXPECT_EQ(toolkit_.CopyPicture(BytesFromText("<html>")).Code(), platform::StatusCode::NotPicture);
+  EXPECT_EQ(driver_.Clipboard().png, seen.png);
+}
+
+TEST_F(WindowToolkitTest, TheSaveDialogGivesTheChosenFileAndAsksBeforeReplacingOne) {
+  testing::TempFolder folder;
+  driver_.ShowActive(W());
+  const platform::Path chosenFile = testing::At(folder.Path() / PathOf(U8(u8"牌子.jpg")));
+  const std::string typed = Utf8(chosenFile.ToGbk());
+  struct Case {
+    const char* name;
+    bool exists, replace;
+    bool chosen, asked;
+  };
+  const Case cases[] = {
+      {"a new file", false, true, true, false},
+      {"a file there, replaced", true, true, true, true},
+      {"a file there, kept", true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path file(chosenFile.Native());
+    std::filesystem::remove(file);
+    if (c.exists) std::ofstream(file) << "old";
+    SaveDialogSeen seen;
+    toolkit_.PostToWindowThread([&] { driver_.AnswerSaveDialog(typed, c.replace, &seen); });
+    platform::Path chosen;
+    const bool answered = W().ChooseSaveFile("另存为", folder.File(""), "样例.jpg", &chosen);
+    driver_.RunUntil([] { return true; });
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, U8(u8"另存为"));
+    EXPECT_EQ(seen.name, U8(u8"样例.jpg"));
+    EXPECT_EQ(PathOf(seen.folder), folder.Path());
+    EXPECT_EQ(seen.askedToReplace, c.asked);
+    EXPECT_EQ(answered, c.chosen);
+    if (c.chosen) {
+      EXPECT_EQ(chosen, chosenFile) << Utf8(chosen.ToGbk());
+    }
+  }
+}
+
+TEST_F(WindowToolkitTest, DraggingOutOfAControlOffersItsFile) {
+  const Bytes picture = BmpOf(8, 6, Colour{10, 20, 30});
+  platform::DraggedFile file{"样例.bmp", picture};
+  window_->OnDragOut("图片", [&] { return file; });
+  driver_.ShowActive(W());
+  const std::string offered = driver_.DragOut(W(), "图片");
+  ASSERT_FALSE(offered.empty());
+  EXPECT_EQ(PathOf(offered).filename(), PathOf(U8(u8"样例.bmp"))) << offered;
+  const std::string written = testing::ReadAll(PathOf(offered));
+  EXPECT_EQ(Bytes(written.begin(), written.end()), picture);
+
+  // Nothing to drag, and a name that would leave the drag folder.
+  for (const platform::DraggedFile& nothing : {platform::DraggedFile{"样例.bmp", {}},
+                                              platform::DraggedFile{"../样例.bmp", picture}}) {
+    SCOPED_TRACE(nothing.name);
+    file = nothing;
+    EXPECT_EQ(driver_.DragOut(W(), "图片"), "");
+  }
 }
 
 TEST_F(WindowToolkitTest, CreatedRunsOnceBeforeTheWindowShowsAndTimersRunUntilClosed) {

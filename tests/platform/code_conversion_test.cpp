@@ -1,6 +1,7 @@
 // Code conversion through the system's converter. In the sources "中" is GBK D6 D0;
 // u8 literals stay UTF-8.
 #include "platform/code_conversion.h"
+#include "tests/support/status_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/runtime.h"
 #include "tests/support/folder_names.h"
+#include "tests/support/status_printer.h"
 #include "tests/support/temp_folder.h"
 
 namespace signmaker::platform {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/kernel.h"
+#include "tests/support/status_printer.h"
 #include "tests/support/temp_folder.h"
 
 namespace signmaker::platform {

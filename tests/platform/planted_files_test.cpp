@@ -23,6 +23,7 @@
 #include "platform/kernel.h"
 #include "platform/runtime.h"
 #include "platform/skin_engine.h"
+#include "tests/support/status_printer.h"
 
 namespace signmaker::platform {
 namespace {

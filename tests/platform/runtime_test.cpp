@@ -12,6 +12,7 @@
 
 #include "platform/code_conversion.h"
 #include "platform/runtime.h"
+#include "tests/support/status_printer.h"
 
 namespace signmaker::platform {
 namespace {

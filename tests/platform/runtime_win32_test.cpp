@@ -10,6 +10,7 @@
 
 #include "platform/code_conversion.h"
 #include "platform/runtime.h"
+#include "tests/support/status_printer.h"
 #include "tests/support/temp_folder.h"
 
 namespace signmaker::platform {

@@ -10,6 +10,7 @@
 
 #include "tests/skin/skin_engine_driver.h"
 #include "tests/support/folder_names.h"
+#include "tests/support/status_printer.h"
 
 namespace signmaker::skin_test {
 namespace {

@@ -16,6 +16,7 @@
 #include "platform/skin_engine.h"
 #include "resources/skin_blocks.h"
 #include "tests/skin/skin_engine_driver.h"
+#include "tests/support/status_printer.h"
 
 namespace signmaker::skin_test {
 namespace {

@@ -38,7 +38,7 @@ class FakeHttpClient : public platform::HttpClient {
   Answer sendAnswer{Refused(), {}};
   Answer getAnswer{Refused(), {}};
 
-  static platform::Status Refused() { return {platform::StatusCode::CannotConnect, "refused by the fake"}; }
+  static platform::Status Refused() { return platform::Status::CannotConnect("refused by the fake"); }
 
   void QueueSendReply(platform::HttpReply reply) { sendAnswers_.push_back({{}, std::move(reply)}); }
   void QueueSendFailure(platform::Status status, bool opened = true) {

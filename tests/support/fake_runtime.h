@@ -58,12 +58,12 @@ class FakeRuntime : public platform::Runtime {
   // The folders are GBK texts; an empty one stands for one the system cannot give.
   platform::Status DesktopFolder(platform::Path* folder) override {
     *folder = platform::Path::FromGbk(desktopFolder);
-    if (folder->Empty()) return {platform::StatusCode::SystemError, "no desktop folder"};
+    if (folder->Empty()) return platform::Status::SystemError("no desktop folder");
     return {};
   }
   platform::Status SkinFolder(platform::Path* folder) override {
     *folder = platform::Path::FromGbk(skinFolder);
-    if (folder->Empty()) return {platform::StatusCode::SystemError, "no skin folder"};
+    if (folder->Empty()) return platform::Status::SystemError("no skin folder");
     return {};
   }
   platform::Status WriteFile(const platform::Path& path, const Bytes& bytes) override {

@@ -30,6 +30,8 @@ class FakeWindow : public platform::Window {
   void SetText(std::string_view control, const Text& text) override { texts_[Text(control)] = text; }
   std::u32string CharactersLost(std::string_view) const override { return {}; }
   bool IsChecked(std::string_view) const override { return false; }
+  void SetEnabled(std::string_view, bool) override {}
+  void SetBusy(bool) override {}
   platform::Status SetPicture(std::string_view, Bytes) override { return {}; }
   Bytes Picture(std::string_view) const override { return {}; }
   void RemoveAllRows(std::string_view list) override { rows_[Text(list)].clear(); }
@@ -58,6 +60,9 @@ class FakeWindow : public platform::Window {
   void OnMousePressed(std::string_view, platform::MouseButton, std::function<void()>) override {}
   void OnRowFocused(std::string_view, std::function<void()>) override {}
   void OnTimer(std::string_view, std::function<void()>) override {}
+  void OnShortcut(platform::Shortcut, std::function<void()>) override {}
+  void SetContextMenu(std::string_view, std::vector<platform::MenuItem>) override {}
+  void OnDragOut(std::string_view, std::function<platform::DraggedFile()>) override {}
   void Show() override {
     Created();
     log_.push_back("Show " + name_);
@@ -67,6 +72,7 @@ class FakeWindow : public platform::Window {
     log_.push_back("RunModal " + name_);
   }
   void Close() override {}
+  bool ChooseSaveFile(const Text&, const platform::Path&, const Text&, platform::Path*) override { return false; }
 
  private:
   void Created() {
@@ -95,6 +101,7 @@ class FakeToolkit : public platform::WindowToolkit {
   }
   void PostToWindowThread(std::function<void()>) override {}
   void OpenUrl(const Text&) override {}
+  platform::Status CopyPicture(const Bytes&) override { return {}; }
 
  private:
   Log& log_;

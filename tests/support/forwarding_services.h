@@ -56,6 +56,7 @@ class ForwardingToolkit : public platform::WindowToolkit {
   int RunMessageLoop() override { return target_.RunMessageLoop(); }
   void PostToWindowThread(std::function<void()> task) override { target_.PostToWindowThread(std::move(task)); }
   void OpenUrl(const Text& url) override { target_.OpenUrl(url); }
+  platform::Status CopyPicture(const Bytes& picture) override { return target_.CopyPicture(picture); }
 
  private:
   platform::WindowToolkit& target_;

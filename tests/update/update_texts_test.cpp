@@ -57,12 +57,11 @@ TEST(UpdateFailureText, NamesTheServerOnlyWhenItFailed) {
     platform::Status why;
     const char* text;
   } cases[] = {
-      {{StatusCode::CannotConnect, "connection refused"},
+      {platform::Status::CannotConnect("connection refused"),
        "更新失败（download.signmaker.example：无法连接服务器），请点击“手动下载”"},
-      {{StatusCode::HttpStatus, "status 404"},
-       "更新失败（download.signmaker.example：服务器的回复无效），请点击“手动下载”"},
-      {{StatusCode::NoSpace, "No space left on device"}, "更新失败（磁盘空间不足），请点击“手动下载”"},
-      {{StatusCode::SystemError, "Permission denied"}, "更新失败（Permission denied），请点击“手动下载”"},
+      {platform::Status::HttpStatus("status 404"), "更新失败（download.signmaker.example：服务器的回复无效），请点击“手动下载”"},
+      {platform::Status::NoSpace("No space left on device"), "更新失败（磁盘空间不足），请点击“手动下载”"},
+      {platform::Status::SystemError("Permission denied"), "更新失败（Permission denied），请点击“手动下载”"},
       {{}, "更新失败，请点击“手动下载”"},
   };
   for (const auto& c : cases) EXPECT_EQ(UpdateFailureText(c.why, url), c.text) << c.why.Reason();

@@ -161,7 +161,7 @@ TEST_F(UpdateWindowTest, CompletionMarksTheShownRowOnceItReadsHundredPercent) {
 // A failure shows in the state column, the sizes reached before it stay, and it is never
 // taken for a completion, even when every byte had come. The user is told why.
 TEST_F(UpdateWindowTest, AFailedDownloadSaysSoAndWhyAndKeepsItsSizes) {
-  downloader.failures[1] = {platform::StatusCode::TimedOut, "stalled below 1024 bytes/s"};
+  downloader.failures[1] = platform::Status::TimedOut("stalled below 1024 bytes/s");
   WhileOpen({
       [&] { Report(0, {{1, EventProgress, 5000000, 5000000}, {1, EventFailed, 0, 0}}); },
       [&] {
@@ -177,8 +177,8 @@ TEST_F(UpdateWindowTest, AFailedDownloadSaysSoAndWhyAndKeepsItsSizes) {
 // told why: the window's own start (task 1), then a start of the button (task 2).
 TEST_F(UpdateWindowTest, AStartThatFailsSaysSoAndWhy) {
   downloader.result = -1;
-  downloader.failures[1] = {platform::StatusCode::CannotConnect, "connection refused"};
-  downloader.failures[2] = {platform::StatusCode::BadReply, "the server gives no length"};
+  downloader.failures[1] = platform::Status::CannotConnect("connection refused");
+  downloader.failures[2] = platform::Status::BadReply("the server gives no length");
   WhileOpen({
       [] {},  // queued before the window was created, so before what its start queued
       [&] {

@@ -14,6 +14,7 @@
 #include "platform/cancelling_http_client.h"
 #include "platform/http.h"
 #include "tests/support/scripted_http_server.h"
+#include "tests/support/status_printer.h"
 
 namespace signmaker {
 namespace {

@@ -1,6 +1,7 @@
 // The rules both HTTP clients keep alike, one table each; the same tables run in both
 // trees.
 #include "platform/http_rules.h"
+#include "tests/support/status_printer.h"
 
 #include <gtest/gtest.h>
 

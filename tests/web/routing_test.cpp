@@ -10,6 +10,7 @@
 
 #include "platform/http.h"
 #include "tests/support/scripted_http_server.h"
+#include "tests/support/status_printer.h"
 
 namespace signmaker {
 namespace {

@@ -13,6 +13,7 @@
 #include "tests/support/http_client_traits.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/support/self_signed_tls_server.h"
+#include "tests/support/status_printer.h"
 #include "web/web_access.h"
 
 namespace signmaker {

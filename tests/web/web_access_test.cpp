@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/fake_http_client.h"
+#include "tests/support/status_printer.h"
 
 namespace signmaker {
 namespace {
@@ -293,7 +294,7 @@ TEST(WebAccessFailures, ParametersChangeOnlyOnceTheRequestWasOpened) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeHttpClient client;
-    client.QueueSendFailure({platform::StatusCode::CannotConnect, "failed"}, c.opened);
+    client.QueueSendFailure(platform::Status::CannotConnect("failed"), c.opened);
     std::optional<Text> cookies = Text("a=1; a=2");
     Text replyCookies = "old", headers = "X-A: 1", location, replyHeaders = "old";
     Bytes bodyBytes;
