@@ -79,8 +79,8 @@ class LoopbackHttp final : public fakes::ForwardingHttpClient {
  public:
   platform::Status Send(const platform::HttpRequest& request, platform::HttpReply* reply) override {
     platform::HttpRequest led = request;
-    led.host = "127.0.0.1";
-    led.port = port;
+    led.url.host = "127.0.0.1";
+    led.url.port = port;
     return ForwardingHttpClient::Send(led, reply);
   }
   platform::Status Get(const Text& url, platform::HttpReply* reply,
