@@ -14,7 +14,7 @@
 #include "platform/jpeg/jpeg_reader.h"
 #include "tests/support/jpeg_writer.h"
 #ifdef _WIN32
-#include "platform/win32/win32_picture_decoder.h"
+#include "platform/win32_ui/win32_picture_decoder.h"
 #else
 #include "platform/qt/picture_box.h"
 #endif

@@ -1,190 +1,158 @@
-#include "platform/win32/wininet_request.h"
+// WinInetHttpClient::Send and WinInetHttpClient::Get: whole requests on WinInet. Send
+// follows the system's request routine: InternetOpenW with the agent and the proxy mode,
+// InternetConnectW, HttpOpenRequestW with the flag word, HttpSendRequestW with the
+// caller's header text and body, InternetReadFile in blocks of at most 1024 bytes until
+// 0, the raw reply headers, then the handles closed request, connection, root. Get (and
+// Open, wininet_stream.cpp) are GETs with the downloader's flags (fresh copy, no cache
+// write, pragma no-cache), on a root handle whose access type the connected state's
+// proxy flag chooses.
 
-#include <algorithm>
+#include <windows.h>
+#include <wininet.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/http_rules.h"
+#include "platform/url.h"
+#include "platform/win32/internet_request.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/wininet_api.h"
+#include "platform/win32/wininet_failure.h"
+#include "platform/win32/wininet_http_client.h"
+#include "platform/win32/wininet_reply.h"
+#include "platform/win32/wininet_session.h"
+#include "platform/win32/wininet_wait.h"
 
-namespace signmaker::platform::win32 {
-
-InternetRequest::InternetRequest() : record_(new Record) {}
-
-InternetRequest::~InternetRequest() {
-  Close();
-  bool gone = false;
-  {
-    std::lock_guard lock(record_->mutex);
-    record_->released = true;
-    gone = record_->carriers.empty();
-  }
-  if (gone) delete record_;
-}
-
-bool InternetRequest::OpenRoot(std::wstring_view agent, DWORD access, const wchar_t* proxy, const wchar_t* bypass) {
-  root_.Reset(WinInet()->InternetOpenW(std::wstring(agent).c_str(), access, proxy, bypass, INTERNET_FLAG_ASYNC));
-  if (!root_) return false;
-  WinInet()->InternetSetStatusCallbackW(root_.Get(), &InternetRequest::StatusCallback);
-  return true;
-}
-
-void InternetRequest::Carry(HINTERNET handle) {
-  if (handle == nullptr) return;
-  std::lock_guard lock(record_->mutex);
-  record_->carriers.push_back(handle);
-}
-
-void InternetRequest::KeepConnection(HINTERNET handle) {
-  Carry(handle);
-  connection_.Reset(handle);
-}
-
-void InternetRequest::KeepRequest(HINTERNET handle) {
-  Carry(handle);
-  request_.Reset(handle);
-  if (handle == nullptr) return;
-  std::lock_guard lock(record_->mutex);
-  record_->opened = true;
-}
-
-bool InternetRequest::Opened() const {
-  std::lock_guard lock(record_->mutex);
-  return record_->opened;
-}
-
-InternetRequest::Ending InternetRequest::Call(const std::function<BOOL()>& call) {
-  {
-    std::lock_guard lock(record_->mutex);
-    if (record_->givenUp) return {true};
-    record_->completed = false;
-  }
-  if (call()) return {false, true, 0};
-  const DWORD error = GetLastError();
-  if (error != ERROR_IO_PENDING) return {false, false, error};
-  std::unique_lock lock(record_->mutex);
-  record_->changed.wait(lock, [this] { return record_->completed || record_->givenUp; });
-  if (!record_->completed) return {true};
-  // A pending call that failed gives its error; one that succeeded may leave anything
-  // in dwError (WinInet puts the count of a query there).
-  const bool ok = record_->result.dwResult != 0;
-  return {false, ok, ok ? 0 : record_->result.dwError, true};
-}
-
-void InternetRequest::Close() {
-  request_.Reset();
-  connection_.Reset();
-  root_.Reset();
-}
-
-void InternetRequest::GiveUp() {
-  std::lock_guard lock(record_->mutex);
-  record_->givenUp = true;
-  record_->changed.notify_all();
-}
-
-bool InternetRequest::GivenUp() const {
-  std::lock_guard lock(record_->mutex);
-  return record_->givenUp;
-}
-
-void CALLBACK InternetRequest::StatusCallback(HINTERNET, DWORD_PTR context, DWORD status, void* information,
-                                              DWORD length) {
-  auto* record = reinterpret_cast<Record*>(context);
-  if (record == nullptr || information == nullptr) return;
-  if (status == INTERNET_STATUS_REQUEST_COMPLETE && length >= sizeof(INTERNET_ASYNC_RESULT)) {
-    std::lock_guard lock(record->mutex);
-    record->result = *static_cast<const INTERNET_ASYNC_RESULT*>(information);
-    record->completed = true;
-    record->changed.notify_all();
-  } else if (status == INTERNET_STATUS_HANDLE_CLOSING && length >= sizeof(HINTERNET)) {
-    const HINTERNET closing = *static_cast<const HINTERNET*>(information);
-    bool gone = false;
-    {
-      std::lock_guard lock(record->mutex);
-      auto& carriers = record->carriers;
-      const auto found = std::find(carriers.begin(), carriers.end(), closing);
-      if (found == carriers.end()) return;
-      carriers.erase(found);
-      gone = carriers.empty() && record->released;
-    }
-    if (gone) delete record;
-  }
-}
-
-Waited RunWithin(std::chrono::milliseconds limit, const std::shared_ptr<HttpCancellation>& cancellation,
-                 std::function<void()> work) {
-  struct Done {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool ended = false;
-    bool cancelled = false;
-  };
-  auto done = std::make_shared<Done>();
-  const bool started = StartSystemThread([done, work = std::move(work)] {
-    work();
-    std::lock_guard lock(done->mutex);
-    done->ended = true;
-    done->changed.notify_all();
-  });
-  if (!started) return Waited::NoThread;
-  // Declared before the lock, so that it goes after the lock is let go.
-  const HttpCancellation::Watch watch(cancellation, [done] {
-    std::lock_guard lock(done->mutex);
-    done->cancelled = true;
-    done->changed.notify_all();
-  });
-  std::unique_lock lock(done->mutex);
-  done->changed.wait_for(lock, limit, [&] { return done->ended || done->cancelled; });
-  if (done->ended) return Waited::Ended;
-  return done->cancelled ? Waited::Cancelled : Waited::PastLimit;
-}
-
+namespace signmaker::platform {
 namespace {
 
-// WinInet's own text for `error`, without its line break; empty when it has none.
-Text ErrorText(DWORD error) {
-  const WinInetApi* api = WinInet();
-  wchar_t* text = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM |
-          FORMAT_MESSAGE_IGNORE_INSERTS,
-      api != nullptr ? api->module : nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  if (length == 0 || text == nullptr) return {};
-  std::wstring_view view(text, length);
-  while (!view.empty() && (view.back() == L'\r' || view.back() == L'\n' || view.back() == L' ')) {
-    view.remove_suffix(1);
+using win32::DownloadFlags;
+using win32::InternetRequest;
+using win32::OpenRequest;
+using win32::OpenRoot;
+using win32::Outcome;
+using win32::PreconfiguredAccess;
+using win32::ReadArrived;
+using win32::SendRequest;
+using win32::WinInet;
+
+// Block size of the request routine's reads.
+constexpr DWORD ReadBlock = 1024;
+
+// Reads the whole body of a request whose headers have come, in blocks of at most
+// ReadBlock.
+Status ReadWholeBody(InternetRequest& request, const Url& url, const HttpTimeLimits& bounds, Outcome& outcome) {
+  Bytes& body = outcome.reply.body;
+  std::uint8_t block[ReadBlock];
+  for (;;) {
+    DWORD got = 0;
+    if (Status read = ReadArrived(request, block, ReadBlock, &got, url, bounds.whole); !read.IsOk()) return read;
+    if (got == 0) break;
+    if (got > ReplyBodyLimit - body.size()) return http::BodyTooLarge();
+    body.insert(body.end(), block, block + got);
   }
-  Text narrow = Narrow(view);
-  ::LocalFree(text);
-  return narrow;
+  if (outcome.announced && static_cast<std::int64_t>(body.size()) < *outcome.announced) {
+    return http::CutShort(static_cast<std::int64_t>(body.size()), outcome.announced);
+  }
+  return {};
+}
+
+// Runs `work` for a request on a thread of its own, bounded by `bounds.whole` and
+// `cancellation`, and gives its outcome, in `*reply` when it succeeded (and whether
+// the request was opened, whatever came of it); a request past its limit is given up
+// and TimedOut, one cancelled is given up and Cancelled.
+template <typename Work>
+Status Bounded(const HttpTimeLimits& bounds, const std::shared_ptr<HttpCancellation>& cancellation, Work work,
+               HttpReply* reply) {
+  struct Shared {
+    InternetRequest request;
+    Outcome outcome;
+  };
+  auto shared = std::make_shared<Shared>();
+  const win32::Waited waited = win32::RunWithin(bounds.whole, cancellation, [shared, work = std::move(work)] {
+    shared->outcome.status = work(shared->request, shared->outcome);
+    // Request, connection, root, once the body and the headers have been read.
+    shared->request.Close();
+  });
+  if (waited != win32::Waited::Ended) shared->request.GiveUp();
+  const bool opened = shared->request.Opened();
+  if (waited != win32::Waited::Ended) {
+    reply->opened = opened;
+    return win32::NotEnded(waited, bounds);
+  }
+  if (shared->outcome.status.IsOk()) *reply = std::move(shared->outcome.reply);
+  reply->opened = opened;
+  return shared->outcome.status;
 }
 
 }  // namespace
 
-Status InternetFailure(DWORD error, std::string_view authority, std::chrono::milliseconds limit, bool replyArrived) {
-  const Text detail = "error " + std::to_string(error) + [&] {
-    const Text text = ErrorText(error);
-    return text.empty() ? Text() : ", " + text;
-  }();
-  switch (error) {
-    case ERROR_INTERNET_TIMEOUT:
-      return http::TimedOut(limit);
-    case ERROR_INTERNET_UNRECOGNIZED_SCHEME:
-    case ERROR_HTTP_REDIRECT_FAILED:
-      return http::RedirectRefused();
-    case ERROR_HTTP_INVALID_SERVER_RESPONSE:
-    case ERROR_HTTP_HEADER_NOT_FOUND:
-      return http::NotHttpReply();
-    case ERROR_INTERNET_CONNECTION_ABORTED:
-    case ERROR_INTERNET_CONNECTION_RESET:
-      if (replyArrived) return {StatusCode::CutShort, "the connection broke (" + detail + ")"};
-      return http::CannotConnect(authority, detail);
-    default:
-      if (replyArrived) return {StatusCode::BadReply, detail};
-      return http::CannotConnect(authority, detail);
-  }
+Status WinInetHttpClient::Send(const HttpRequest& request, HttpReply* reply) {
+  *reply = {};
+  if (WinInet() == nullptr) return win32::WinInetMissing();
+  if (!http::IsPlainHost(request.url.host)) return http::HostRefused(request.url.host);
+  if (IsCancelled(request.cancellation)) return http::Cancelled();
+  const HttpTimeLimits bounds = http::TimeLimits();
+  return Bounded(
+      bounds, request.cancellation,
+      [request, url = request.url, bounds](InternetRequest& internet, Outcome& result) -> Status {
+        // A line break in the agent would start a header line of its own.
+        const Text agent = request.agent.substr(0, request.agent.find_first_of("\r\n"));
+        // The proxy list "http=" names a proxy for plain HTTP only. Wine's WinInet would
+        // take it for https as well, so a secure request opens its root handle direct.
+        const bool proxied = request.proxy.has_value() && !url.secure;
+        const std::wstring proxyList = proxied ? L"http=" + win32::Wide(*request.proxy) : std::wstring();
+        if (Status opened = OpenRoot(internet, url, bounds, agent,
+                                     proxied ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_DIRECT,
+                                     proxied ? proxyList.c_str() : nullptr, proxied ? L"" : nullptr);
+            !opened.IsOk()) {
+          return opened;
+        }
+        DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NEED_FILE | INTERNET_FLAG_NO_UI;
+        if (!request.useCookieStore) flags |= INTERNET_FLAG_NO_COOKIES;
+        if (!request.followRedirects) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
+        flags |= url.secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
+        if (Status opened = OpenRequest(internet, url, win32::Wide(request.verb), flags); !opened.IsOk()) {
+          return opened;
+        }
+        if (Status sent = SendRequest(internet, url, bounds, request.headers, request.body, result); !sent.IsOk()) {
+          return sent;
+        }
+        return ReadWholeBody(internet, url, bounds, result);
+      },
+      reply);
 }
 
-Status WinInetMissing() { return {StatusCode::NotLoaded, "WinInet cannot be loaded from the system folder"}; }
+Status WinInetHttpClient::Get(const Text& url, HttpReply* reply,
+                              const std::shared_ptr<HttpCancellation>& cancellation) {
+  *reply = {};
+  if (WinInet() == nullptr) return win32::WinInetMissing();
+  const std::optional<Url> parts = ParseUrl(url);
+  if (!parts) return IsHttpUrl(url) ? http::HostRefused(url) : http::NotHttpUrl(url);
+  if (IsCancelled(cancellation)) return http::Cancelled();
+  const HttpTimeLimits bounds = http::TimeLimits();
+  return Bounded(
+      bounds, cancellation,
+      [parts = *parts, bounds](InternetRequest& internet, Outcome& result) -> Status {
+        if (Status opened = OpenRoot(internet, parts, bounds, "", PreconfiguredAccess(), nullptr, nullptr);
+            !opened.IsOk()) {
+          return opened;
+        }
+        if (Status opened =
+                OpenRequest(internet, parts, L"GET", DownloadFlags | (parts.secure ? INTERNET_FLAG_SECURE : 0));
+            !opened.IsOk()) {
+          return opened;
+        }
+        if (Status sent = SendRequest(internet, parts, bounds, Text(), std::nullopt, result); !sent.IsOk()) return sent;
+        return ReadWholeBody(internet, parts, bounds, result);
+      },
+      reply);
+}
 
-}  // namespace signmaker::platform::win32
+void WinInetHttpClient::SetTimeLimits(const HttpTimeLimits& limits) { http::SetTimeLimits(limits); }
+
+}  // namespace signmaker::platform

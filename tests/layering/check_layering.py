@@ -7,11 +7,15 @@ a probe that includes a backend's header (--backend) must fail with that header 
 found, and a probe that includes the interface and logic headers (--interface) must
 pass, so that the check cannot pass on a broken command. Each --control
 NAME=SOURCE=HEADER runs the same way with another library's command and must find the
-header, so that a backend header named here exists where its own users look.
+header, so that a backend header named here exists where its own users look. Each
+--below LOWER=UPPER names two source folders of which the lower is built beneath the
+upper (a machine's system backends beneath its window toolkit): no file of the lower
+includes a header of the upper, and the upper holds headers to include.
 Exits 0 when every expectation holds, 1 with one line per broken one otherwise."""
 import argparse
 import json
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -53,6 +57,18 @@ def run_probe(entry, headers, scratch):
     return result.returncode == 0, result.stderr
 
 
+def includes_of(folder, upper):
+    """(file, line number) of each include of a header under `upper` in `folder`'s files."""
+    pattern = re.compile(r'^\s*#\s*include\s*[<"]' + re.escape(upper.rstrip("/") + "/"))
+    found = []
+    for root, _, names in os.walk(folder):
+        for name in sorted(names):
+            path = os.path.join(root, name)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                found.extend((path, number) for number, line in enumerate(f, 1) if pattern.match(line))
+    return found
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--compile-commands", required=True)
@@ -61,6 +77,7 @@ def main():
     parser.add_argument("--backend", action="append", default=[], help="a backend's header")
     parser.add_argument("--interface", action="append", default=[], help="a header every library sees")
     parser.add_argument("--control", action="append", default=[], help="NAME=SOURCE=HEADER")
+    parser.add_argument("--below", action="append", default=[], help="LOWER=UPPER, source folders")
     args = parser.parse_args()
 
     with open(args.compile_commands, encoding="utf-8") as f:
@@ -80,6 +97,18 @@ def main():
         in_tree = os.path.isdir(os.path.join(args.source_dir, header.split("/")[0]))
         if in_tree and not os.path.isfile(os.path.join(args.source_dir, header)):
             problems.append(f"{header} does not exist: its probe would prove nothing")
+
+    for given in args.below:
+        lower, upper = given.split("=", 1)
+        lower_dir, upper_dir = (os.path.join(args.source_dir, folder) for folder in (lower, upper))
+        upper_headers = [name for name in os.listdir(upper_dir) if name.endswith(".h")] if os.path.isdir(
+            upper_dir) else []
+        if not os.path.isdir(lower_dir) or not upper_headers:
+            problems.append(f"{lower} or {upper} holds no sources: the check would prove nothing")
+            continue
+        for path, number in includes_of(lower_dir, upper):
+            problems.append(f"{os.path.relpath(path, args.source_dir)}:{number} includes a header of {upper}, "
+                            f"which is built above {lower}")
 
     with tempfile.TemporaryDirectory() as scratch:
         for given in args.library:
@@ -108,6 +137,8 @@ def main():
     if not problems:
         checked = ", ".join(given.split("=", 1)[0] for given in args.library)
         print(f"{checked}: no backend header reachable ({len(args.backend)} probed)")
+        for given in args.below:
+            print("%s includes nothing of %s" % tuple(given.split("=", 1)))
     return 1 if problems else 0
 
 

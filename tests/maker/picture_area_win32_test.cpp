@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/jpeg/jpeg_reader.h"
-#include "platform/win32/win32_picture.h"
-#include "platform/win32/win32_picture_decoder.h"
+#include "platform/win32_ui/win32_picture.h"
+#include "platform/win32_ui/win32_picture_decoder.h"
 #include "tests/support/jpeg_writer.h"
 #include "tests/support/picture_writer.h"
 

@@ -19,8 +19,8 @@
 #include <map>
 #include <string>
 
-#include "platform/win32/win32_dpi.h"
-#include "platform/win32/win32_window.h"
+#include "platform/win32_ui/win32_dpi.h"
+#include "platform/win32_ui/win32_window.h"
 #include "tests/maker/toolkit_driver.h"
 
 namespace signmaker::toolkit_test {

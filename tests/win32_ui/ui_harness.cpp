@@ -25,8 +25,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win32/win32_toolkit.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32_ui/win32_toolkit.h"
 #include "resources/main_window_def.h"
 #include "resources/update_window_def.h"
 

@@ -1,4 +1,4 @@
-#include "platform/win32/win32_window.h"
+#include "platform/win32_ui/win32_window.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -12,13 +12,13 @@
 
 #include "platform/lost_characters.h"
 #include "platform/picture_limits.h"
-#include "platform/win32/win32_accessible.h"
-#include "platform/win32/win32_controls.h"
-#include "platform/win32/win32_dpi.h"
-#include "platform/win32/win32_drag.h"
-#include "platform/win32/win32_list.h"
-#include "platform/win32/win32_picture.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32_ui/win32_accessible.h"
+#include "platform/win32_ui/win32_controls.h"
+#include "platform/win32_ui/win32_dpi.h"
+#include "platform/win32_ui/win32_drag.h"
+#include "platform/win32_ui/win32_list.h"
+#include "platform/win32_ui/win32_picture.h"
 #include "platform/window_layout.h"
 
 namespace signmaker::platform::win32 {

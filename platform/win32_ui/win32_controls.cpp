@@ -1,12 +1,12 @@
-#include "platform/win32/win32_controls.h"
+#include "platform/win32_ui/win32_controls.h"
 
 #include <commctrl.h>
 
 #include <string>
 
-#include "platform/win32/win32_list.h"
-#include "platform/win32/win32_picture.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32_ui/win32_list.h"
+#include "platform/win32_ui/win32_picture.h"
 
 namespace signmaker::platform::win32 {
 namespace {

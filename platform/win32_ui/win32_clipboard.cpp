@@ -1,4 +1,4 @@
-#include "platform/win32/win32_clipboard.h"
+#include "platform/win32_ui/win32_clipboard.h"
 
 #include <cstring>
 #include <optional>
@@ -6,7 +6,7 @@
 #include "platform/png/png_writer.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/win32_handle.h"
-#include "platform/win32/win32_picture_decoder.h"
+#include "platform/win32_ui/win32_picture_decoder.h"
 
 namespace signmaker::platform::win32 {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win32/win32_picture_decoder.h"
+#include "platform/win32_ui/win32_picture_decoder.h"
 
 #include <objbase.h>
 #include <wincodec.h>

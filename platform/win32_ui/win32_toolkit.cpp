@@ -1,4 +1,4 @@
-#include "platform/win32/win32_toolkit.h"
+#include "platform/win32_ui/win32_toolkit.h"
 
 #include <commctrl.h>
 #include <ole2.h>
@@ -6,9 +6,9 @@
 
 #include <utility>
 
-#include "platform/win32/win32_clipboard.h"
-#include "platform/win32/win32_picture.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32_ui/win32_clipboard.h"
+#include "platform/win32_ui/win32_picture.h"
 
 namespace signmaker::platform::win32 {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win32/win32_picture.h"
+#include "platform/win32_ui/win32_picture.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The process's window toolkit on Windows.
 
-#include "platform/win32/win32_toolkit.h"
+#include "platform/win32_ui/win32_toolkit.h"
 
 namespace signmaker::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/win32_dpi.h"
+#include "platform/win32_ui/win32_dpi.h"
 
 namespace signmaker::platform::win32 {
 namespace {

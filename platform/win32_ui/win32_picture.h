@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "platform/types.h"
-#include "platform/win32/win32_picture_decoder.h"
+#include "platform/win32_ui/win32_picture_decoder.h"
 
 namespace signmaker::platform::win32 {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/win32_list.h"
+#include "platform/win32_ui/win32_list.h"
 
 #include <commctrl.h>
 

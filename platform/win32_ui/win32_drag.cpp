@@ -1,4 +1,4 @@
-#include "platform/win32/win32_drag.h"
+#include "platform/win32_ui/win32_drag.h"
 
 #include <windows.h>
 #include <ole2.h>

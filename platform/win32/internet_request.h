@@ -27,7 +27,6 @@
 #include <windows.h>
 #include <wininet.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -37,10 +36,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/http.h"
-#include "platform/status.h"
 #include "platform/win32/internet_handle.h"
-#include "platform/win32/system_thread.h"
 #include "platform/win32/wininet_api.h"
 
 namespace signmaker::platform::win32 {
@@ -128,23 +124,5 @@ class InternetRequest {
   // Declared so that they close request, connection, root.
   InternetHandle root_, connection_, request_;
 };
-
-// How a wait of RunWithin ended.
-enum class Waited { Ended, PastLimit, Cancelled, NoThread };
-
-// Runs `work` on a thread of its own and waits until it has ended, `limit` has passed
-// or `cancellation` (may be null) is cancelled; NoThread at once when no thread can be
-// made. Whatever `work` uses it must own (shared state), since it may go on after the
-// caller has stopped waiting.
-Waited RunWithin(std::chrono::milliseconds limit, const std::shared_ptr<HttpCancellation>& cancellation,
-                 std::function<void()> work);
-
-// The status of a WinInet call that failed with `error` on a request to `authority`
-// ("host:port"): CannotConnect, TimedOut (after `limit`), RedirectRefused, BadReply or
-// CutShort (`replyArrived`: the reply's headers had come), with WinInet's own text.
-Status InternetFailure(DWORD error, std::string_view authority, std::chrono::milliseconds limit, bool replyArrived);
-
-// WinInet is missing from the system folder or lacks an entry point.
-Status WinInetMissing();
 
 }  // namespace signmaker::platform::win32

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "platform/win32/win32_handle.h"
-#include "platform/win32/win32_window.h"
+#include "platform/win32_ui/win32_window.h"
 #include "platform/window_toolkit.h"
 
 namespace signmaker::platform::win32 {
