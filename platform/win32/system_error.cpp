@@ -22,14 +22,14 @@ Status ErrorStatus(DWORD error) {
   }
   if (text != nullptr) ::LocalFree(text);
   reason += "(error " + std::to_string(error) + ")";
-  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return {StatusCode::NoSpace, reason};
-  return {StatusCode::SystemError, reason};
+  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return Status::NoSpace(reason);
+  return Status::SystemError(reason);
 }
 
 Status OpenFailure(const wchar_t* path, DWORD error) {
   const DWORD attributes = ::GetFileAttributesW(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return {StatusCode::NotRegularFile, "a folder is in the file's place"};
+    return Status::NotRegularFile("a folder is in the file's place");
   }
   return ErrorStatus(error);
 }

@@ -202,10 +202,10 @@ class Win32CodeConversion final : public CodeConversion {
     const auto source = CodePageOf(from);
     const auto target = CodePageOf(to);
     if (!source || !target) {
-      return {StatusCode::NotConvertible, "no conversion from " + Text(from) + " to " + Text(to)};
+      return Status::NotConvertible("no conversion from " + Text(from) + " to " + Text(to));
     }
     const std::string_view input(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const Status invalid(StatusCode::NotConvertible, "the text is no " + Text(from) + " text");
+    const Status invalid = Status::NotConvertible("the text is no " + Text(from) + " text");
     // The system takes 0x80 and 0xFF for characters of code page 936; GBK has none there.
     if (*source == CodePageGbk) {
       for (std::size_t at = 0; at < input.size();) {
@@ -217,7 +217,7 @@ class Win32CodeConversion final : public CodeConversion {
     const auto wide = ToWideStrict(input, *source);
     if (!wide) return invalid;
     const auto converted = FromWideStrict(*wide, *target);
-    if (!converted) return {StatusCode::NotConvertible, "the text has a character that " + Text(to) + " lacks"};
+    if (!converted) return Status::NotConvertible("the text has a character that " + Text(to) + " lacks");
     *output = BytesFromText(*converted);
     return {};
   }

@@ -70,7 +70,7 @@ class Win32File final : public OutputFile {
 
   Status Map(std::int64_t size, std::unique_ptr<FileMapping>* mapping) override {
     mapping->reset();
-    if (size < 0) return {StatusCode::InvalidArgument, "a negative size"};
+    if (size < 0) return Status::InvalidArgument("a negative size");
     if (size == 0) {
       if (!SetLength(file_.Get(), 0)) return win32::ErrorStatus(GetLastError());
       *mapping = std::make_unique<Win32Mapping>(OwnedHandle(), 0);
@@ -87,7 +87,7 @@ class Win32File final : public OutputFile {
     const DWORD reserveError = reserved ? ERROR_SUCCESS : GetLastError();
     if (reserveError == ERROR_DISK_FULL || reserveError == ERROR_HANDLE_DISK_FULL) {
       SetLength(file_.Get(), 0);
-      return {StatusCode::NoSpace, "no room on the disk for " + std::to_string(size) + " bytes"};
+      return Status::NoSpace("no room on the disk for " + std::to_string(size) + " bytes");
     }
     if (!SetLength(file_.Get(), size)) {
       const Status failed = win32::ErrorStatus(GetLastError());
@@ -119,13 +119,13 @@ class Win32Kernel final : public Kernel {
   // remove it while it is open (no delete sharing).
   Status CreateOutputFile(const Path& path, std::unique_ptr<OutputFile>* file) override {
     file->reset();
-    if (path.Empty()) return {StatusCode::InvalidArgument, "an empty path"};
+    if (path.Empty()) return Status::InvalidArgument("an empty path");
     const std::wstring& name = path.Native();
     OwnedHandle opened(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!opened.Valid()) return win32::OpenFailure(name.c_str(), GetLastError());
-    if (!win32::IsRegularFile(opened.Get())) return {StatusCode::NotRegularFile, "not a regular file"};
+    if (!win32::IsRegularFile(opened.Get())) return Status::NotRegularFile("not a regular file");
     if (!SetLength(opened.Get(), 0)) return win32::ErrorStatus(GetLastError());
     *file = std::make_unique<Win32File>(std::move(opened));
     return {};

@@ -33,7 +33,7 @@ Status WriteAll(HANDLE file, const Bytes& bytes) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 20));
     DWORD done = 0;
     if (!::WriteFile(file, bytes.data() + written, chunk, &done, nullptr)) return win32::ErrorStatus(GetLastError());
-    if (done == 0) return {StatusCode::NoSpace, "the disk took no more bytes"};
+    if (done == 0) return Status::NoSpace("the disk took no more bytes");
     written += done;
   }
   return {};
@@ -54,7 +54,7 @@ class Win32Runtime final : public Runtime {
         SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder);
     if (FAILED(found)) return win32::ErrorStatus(static_cast<DWORD>(HRESULT_CODE(found)));
     std::wstring path(folder);
-    if (path.empty()) return {StatusCode::SystemError, "the system names no desktop folder"};
+    if (path.empty()) return Status::SystemError("the system names no desktop folder");
     if (!win32::IsSeparator(path.back())) path += L'\\';
     *result = Path(std::move(path));
     return {};
@@ -68,7 +68,7 @@ class Win32Runtime final : public Runtime {
     std::wstring folder(needed, L'\0');
     const DWORD length = GetCurrentDirectoryW(needed, folder.data());
     if (length == 0) return win32::ErrorStatus(GetLastError());
-    if (length >= needed) return {StatusCode::SystemError, "the current directory changed while it was read"};
+    if (length >= needed) return Status::SystemError("the current directory changed while it was read");
     folder.resize(length);
     *result = Path(std::move(folder));
     return {};
@@ -81,7 +81,7 @@ class Win32Runtime final : public Runtime {
   // a shell or a scanner that looks at the new file cannot leave it behind.
   Status WriteFile(const Path& path, const Bytes& bytes) override {
     const std::wstring& target = path.Native();
-    if (target.empty() || win32::IsSeparator(target.back())) return {StatusCode::InvalidArgument, "no file name"};
+    if (target.empty() || win32::IsSeparator(target.back())) return Status::InvalidArgument("no file name");
     const std::wstring folder = FolderOf(path).Native();
     std::wstring temporary;
     OwnedHandle file;
@@ -92,7 +92,7 @@ class Win32Runtime final : public Runtime {
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
       if (!file.Valid() && GetLastError() != ERROR_FILE_EXISTS) return win32::ErrorStatus(GetLastError());
     }
-    if (!file.Valid()) return {StatusCode::SystemError, "no free temporary name beside the file"};
+    if (!file.Valid()) return Status::SystemError("no free temporary name beside the file");
     Status status = WriteAll(file.Get(), bytes);
     if (status.IsOk()) status = win32::RenameByHandle(file.Get(), target);
     if (!status.IsOk()) (void)win32::DeleteByHandle(file.Get());  // the failure to report is the first
@@ -106,7 +106,7 @@ class Win32Runtime final : public Runtime {
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file.Valid()) return win32::ErrorStatus(GetLastError());
-    if (!win32::IsRegularFile(file.Get())) return {StatusCode::NotRegularFile, "not a regular file"};
+    if (!win32::IsRegularFile(file.Get())) return Status::NotRegularFile("not a regular file");
     FILE_BASIC_INFO basic{};
     if (!GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic)) {
       return win32::ErrorStatus(GetLastError());
@@ -131,7 +131,7 @@ class Win32Runtime final : public Runtime {
     const OwnedHandle file(CreateFileW(path.Native().c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.Valid()) return win32::ErrorStatus(GetLastError());
-    if (!win32::IsRegularFile(file.Get())) return {StatusCode::NotRegularFile, "not a regular file"};
+    if (!win32::IsRegularFile(file.Get())) return Status::NotRegularFile("not a regular file");
     DWORD flags = 0;
     if (!GetVolumeInformationByHandleW(file.Get(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
       return win32::ErrorStatus(GetLastError());

@@ -28,7 +28,7 @@ using win32::OwnedHandle;
 
 // Whether the file holds exactly `expected`.
 Status HoldsExactly(HANDLE file, std::span<const std::uint8_t> expected) {
-  const Status differs(StatusCode::Mismatch, "its bytes are not the program's own engine");
+  const Status differs = Status::Mismatch("its bytes are not the program's own engine");
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size)) return win32::ErrorStatus(GetLastError());
   if (static_cast<std::uint64_t>(size.QuadPart) != expected.size()) return differs;
@@ -61,7 +61,7 @@ Status EngineText(const Path& skinFile, Text* text) {
   shortName.resize(length);
   *text = win32::Narrow(shortName);
   if (Path::FromGbk(*text) != Path(shortName)) {
-    return {StatusCode::NotConvertible, "the skin file's path has no form that GBK can write"};
+    return Status::NotConvertible("the skin file's path has no form that GBK can write");
   }
   return {};
 }
@@ -98,10 +98,10 @@ Status FinalPath(HANDLE file, std::wstring* path) {
   const bool onDrive = name.size() > 3 && name[1] == L':' && name[2] == L'\\';
   const UINT type = onDrive ? GetDriveTypeW(name.substr(0, 3).c_str()) : DRIVE_REMOTE;
   if (type != DRIVE_FIXED && type != DRIVE_RAMDISK) {
-    return {StatusCode::InvalidArgument, "the engine lies on a network or removable drive"};
+    return Status::InvalidArgument("the engine lies on a network or removable drive");
   }
   if (!NamesTheFile(file, name)) {
-    return {StatusCode::Mismatch, "the engine's path led to another file between its check and its load"};
+    return Status::Mismatch("the engine's path led to another file between its check and its load");
   }
   *path = std::move(name);
   return {};
@@ -112,35 +112,35 @@ class Win32SkinEngine final : public SkinEngine {
   Status Attach(const Path& libraryPath, std::span<const std::uint8_t> expected, const Path& skinFile,
                 const Text& password) override {
     const std::wstring& path = libraryPath.Native();
-    if (path.empty()) return {StatusCode::InvalidArgument, "no library path"};
+    if (path.empty()) return Status::InvalidArgument("no library path");
     wchar_t full[MAX_PATH * 2] = {};
     const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 2, full, nullptr);
     if (length == 0) return win32::ErrorStatus(GetLastError());
-    if (length >= MAX_PATH * 2) return {StatusCode::InvalidArgument, "the library path is too long"};
+    if (length >= MAX_PATH * 2) return Status::InvalidArgument("the library path is too long");
     // No pipe or device is waited on: such a path is refused by its type at once.
     const OwnedHandle file(CreateFileW(full, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                        FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.Valid()) return win32::OpenFailure(full, GetLastError());
-    if (!win32::IsRegularFile(file.Get())) return {StatusCode::NotRegularFile, "not a regular file"};
+    if (!win32::IsRegularFile(file.Get())) return Status::NotRegularFile("not a regular file");
     if (Status same = HoldsExactly(file.Get(), expected); !same.IsOk()) return same;
     std::wstring loaded;
     if (Status located = FinalPath(file.Get(), &loaded); !located.IsOk()) return located;
     HMODULE library =
         LoadLibraryExW(loaded.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (library == nullptr) return {StatusCode::NotLoaded, win32::ErrorStatus(GetLastError()).Reason()};
+    if (library == nullptr) return Status::NotLoaded(win32::ErrorStatus(GetLastError()).Reason());
     using AttachEntry = int(__stdcall*)(const char*, const char*);
     const auto entry = reinterpret_cast<AttachEntry>(
         reinterpret_cast<void*>(GetProcAddress(library, "SkinH_AttachEx")));
     if (entry == nullptr) {
       FreeLibrary(library);
-      return {StatusCode::NotLoaded, "the library has no SkinH_AttachEx"};
+      return Status::NotLoaded("the library has no SkinH_AttachEx");
     }
     Text skinText;
     if (Status named = EngineText(skinFile, &skinText); !named.IsOk()) return named;
     // The library stays loaded for the rest of the run: it has worked on the windows,
     // and unloading such a library is not safe.
     if (entry(skinText.c_str(), password.c_str()) == 0) {
-      return {StatusCode::InvalidArgument, "the engine could not apply the skin file"};
+      return Status::InvalidArgument("the engine could not apply the skin file");
     }
     return {};
   }

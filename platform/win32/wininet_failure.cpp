@@ -48,16 +48,16 @@ Status InternetFailure(DWORD error, std::string_view authority, std::chrono::mil
       return http::NotHttpReply();
     case ERROR_INTERNET_CONNECTION_ABORTED:
     case ERROR_INTERNET_CONNECTION_RESET:
-      if (replyArrived) return {StatusCode::CutShort, "the connection broke (" + detail + ")"};
+      if (replyArrived) return Status::CutShort("the connection broke (" + detail + ")");
       return http::CannotConnect(authority, detail);
     default:
-      if (replyArrived) return {StatusCode::BadReply, detail};
+      if (replyArrived) return Status::BadReply(detail);
       return http::CannotConnect(authority, detail);
   }
 }
 
 Status GivenUp() { return http::Cancelled(); }
 
-Status WinInetMissing() { return {StatusCode::NotLoaded, "WinInet cannot be loaded from the system folder"}; }
+Status WinInetMissing() { return Status::NotLoaded("WinInet cannot be loaded from the system folder"); }
 
 }  // namespace signmaker::platform::win32

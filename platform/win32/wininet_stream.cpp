@@ -129,7 +129,7 @@ class WinInetStream final : public HttpStream {
     if (capacity == 0) return {};
     if (!readerStarted_) {
       if (!win32::StartSystemThread([state = state_] { ReaderLoop(state); })) {
-        return Fail({StatusCode::SystemError, "no thread for reading the reply"});
+        return Fail(Status::SystemError("no thread for reading the reply"));
       }
       readerStarted_ = true;
     }

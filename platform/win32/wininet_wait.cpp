@@ -42,7 +42,7 @@ Status NotEnded(Waited waited, const HttpTimeLimits& bounds) {
     case Waited::Cancelled:
       return http::Cancelled();
     case Waited::NoThread:
-      return {StatusCode::SystemError, "no thread for the request"};
+      return Status::SystemError("no thread for the request");
     case Waited::Ended:
     case Waited::PastLimit:
       break;

@@ -81,12 +81,12 @@ Bytes Dib(const PicturePixels& picture) {
 
 Status PutPictureOnClipboard(HWND owner, const Bytes& picture) {
   const std::optional<PicturePixels> pixels = DecodePictureWin32(picture);
-  if (!pixels) return {StatusCode::NotPicture, "the bytes show as no picture"};
+  if (!pixels) return Status::NotPicture("the bytes show as no picture");
   const Bytes rgba = StraightRgba(*pixels);
   GlobalMemory png = ToGlobal(png::EncodePngRgba(static_cast<unsigned>(pixels->width),
                                                  static_cast<unsigned>(pixels->height), rgba.data()));
   GlobalMemory dib = ToGlobal(Dib(*pixels));
-  if (!png || !dib) return {StatusCode::SystemError, "no memory for the picture"};
+  if (!png || !dib) return Status::SystemError("no memory for the picture");
   const UINT pngFormat = ::RegisterClipboardFormatW(L"PNG");
   const ClipboardOpened clipboard(owner);
   if (!clipboard.IsOpen()) return ErrorStatus(::GetLastError());

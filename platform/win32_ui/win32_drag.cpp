@@ -114,7 +114,7 @@ void DragFileOut(const DraggedFile& file) {
   folder.Wrote(path.Native());
   const ComRef<IDataObject> data = FileDataObject(path.Native());
   if (!data) {
-    runtime.LogFailure("drag: offer " + path.ToGbk(), {StatusCode::SystemError, "the shell gives no data object for it"});
+    runtime.LogFailure("drag: offer " + path.ToGbk(), Status::SystemError("the shell gives no data object for it"));
     return;
   }
   DropSource source;
