@@ -1,18 +1,13 @@
 # cmake -DBASE=dir -DFILES="a.svg|b/c.tsv|..." -DOUTPUT=file.cpp -P embed_files.cmake
 # Writes a C++ source that defines `signmaker::services::render::EmbeddedFiles()`, the
 # bytes of each listed file under its path relative to BASE, in the order given.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/SignmakerHexBytes.cmake)
 string(REPLACE "|" ";" files "${FILES}")
 set(arrays "")
 set(entries "")
 set(index 0)
 foreach(name IN LISTS files)
-  file(READ "${BASE}/${name}" hex HEX)
-  string(LENGTH "${hex}" hex_length)
-  if(hex_length EQUAL 0)
-    message(FATAL_ERROR "embed_files: ${BASE}/${name} is empty")
-  endif()
-  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-  string(REGEX REPLACE "((0x..,){24})" "\\1\n" bytes "${bytes}")
+  signmaker_hex_bytes("${BASE}/${name}" bytes)
   string(APPEND arrays "const std::uint8_t File${index}[] = {\n${bytes}\n};\n")
   string(APPEND entries "    {\"${name}\", File${index}},\n")
   math(EXPR index "${index} + 1")
