@@ -31,9 +31,9 @@ class BackgroundMake : public std::enable_shared_from_this<BackgroundMake> {
 
   // Runs MakeSign of `inputs` through `http` on a thread of its own, then `done` with
   // its result on the window thread (posted through `toolkit`), unless the make was
-  // given up by then. Its requests can be given up (GiveUp). `http`, `conversion` and `log` are used on that thread: they
-  // must outlive it (the program's own are never destroyed). When no thread can be
-  // started, `done` gets a failed make. Window thread.
+  // given up by then (GiveUp). `http`, `conversion` and `log` are used on that thread:
+  // they must outlive it (the program's own are never destroyed). When no thread can
+  // be started, `done` gets a failed make. Window thread.
   static std::shared_ptr<BackgroundMake> Start(const MakeInputs& inputs, platform::WindowToolkit& toolkit,
                                                platform::HttpClient& http, const platform::CodeConversion& conversion,
                                                platform::Runtime& log, Done done);
